@@ -1,0 +1,85 @@
+#pragma once
+
+// An owned run of bytes with an exact length and no terminator; the working
+// part of all text handling. There is no spare capacity: every change of
+// length allocates a block of exactly the new size. Code that builds long
+// texts piece by piece uses TextBuilder and makes the Buffer once.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/Object.h"
+
+namespace kw {
+
+class Integer;
+class String;
+
+// Used directly as the step of a scan.
+enum SEARCH_DIRECTION { SEARCH_BACKWARD = -1, SEARCH_FORWARD = 1 };
+
+class Buffer : public Object {
+ public:
+  Buffer() = default;
+  // n uninitialised bytes; n of 0 fails with MemoryException.
+  explicit Buffer(unsigned n);
+  explicit Buffer(const Integer& n);
+  explicit Buffer(char c);
+  // The bytes up to, not including, the terminator.
+  Buffer(const char* text);  // NOLINT: implicit like a text literal
+  Buffer(const void* bytes, unsigned count);
+  Buffer(const Buffer& other);
+  Buffer(Buffer&& other) noexcept;
+  ~Buffer() override;
+
+  Buffer& operator=(const Buffer& other);
+  Buffer& operator=(Buffer&& other) noexcept;
+  Buffer* Clone() const override { return new Buffer(*this); }
+
+  void Append(const unsigned char* bytes, unsigned count);
+  void Append(const Buffer& other);
+  void AppendTerminator();
+  Buffer& operator+=(const Buffer& other);
+  Buffer operator+(const Buffer& other) const;
+
+  unsigned Length() const { return size_; }
+  bool NotEmpty() const { return size_ > 0; }
+  unsigned LastIndex() const { return size_ == 0 ? 0 : size_ - 1; }
+  unsigned char* Data() { return data_; }
+  const unsigned char* Data() const { return data_; }
+
+  // Fails with IndexOutOfBoundsException beyond the last index.
+  unsigned char& At(unsigned index);
+  const unsigned char& At(unsigned index) const;
+  unsigned char& operator[](unsigned index) { return At(index); }
+  const unsigned char& operator[](unsigned index) const { return At(index); }
+
+  // Bytes [start, end).
+  Buffer SubBuffer(unsigned start, unsigned end) const;
+
+  bool Contains(const Buffer& sub) const;
+  bool Contains(char c) const;
+  unsigned Find(char c, unsigned start, SEARCH_DIRECTION direction) const;
+  unsigned Find(const Buffer& sub, unsigned start) const;
+  unsigned FindAnyOf(const Buffer& chars, unsigned start, SEARCH_DIRECTION direction) const;
+  unsigned FindNotOf(const Buffer& chars, unsigned start, SEARCH_DIRECTION direction) const;
+
+  // Ordering: a proper prefix is the greater text ("abc" < "ab"); see String.
+  bool operator==(const Buffer& other) const;
+  bool operator!=(const Buffer& other) const { return !(*this == other); }
+  bool operator<(const Buffer& other) const;
+  bool operator>(const Buffer& other) const;
+
+  // The bytes read as a zero-terminated text (ends at the first zero byte).
+  String ToString() const;
+  operator String() const;
+
+  // Takes over a block allocated with new unsigned char[size] (size > 0).
+  static Buffer Adopt(unsigned char* data, unsigned size);
+
+ private:
+  unsigned char* data_ = nullptr;
+  uint32_t size_ = 0;
+};
+
+}  // namespace kw

@@ -1,0 +1,92 @@
+#pragma once
+
+// The text type of the whole library: single-byte text with value semantics,
+// held in one Buffer. Embedded zero bytes are kept, but are lost at any
+// conversion through a zero-terminated byte string.
+//
+// Ordering is a byte comparison in which a proper prefix is the greater text:
+// "abc" < "ab", "" < "a".
+
+#include "foundation/Buffer.h"
+
+namespace kw {
+
+class AttributeList;
+class SerializationParser;
+
+class String : public Object {
+ public:
+  String() = default;
+  String(const char* text);  // NOLINT: implicit like a text literal
+  explicit String(char c);
+  String(const char* bytes, unsigned count);
+  explicit String(const Buffer& bytes) : buffer_(bytes) {}
+  explicit String(Buffer&& bytes) : buffer_(static_cast<Buffer&&>(bytes)) {}
+  String(const String& other) = default;
+  String(String&& other) noexcept = default;
+  // Reads a serialized string value: Deserialize(text, parser).
+  String(const String& text, SerializationParser* parser);
+  ~String() override = default;
+
+  String& operator=(const String& other) = default;
+  String& operator=(String&& other) noexcept = default;
+  String& operator=(const char* text) { return Set(text); }
+  String* Clone() const override { return new String(*this); }
+
+  String& Set(const char* text);
+  String& Set(const String& text);
+
+  int Length() const { return static_cast<int>(buffer_.Length()); }
+  bool NotEmpty() const { return buffer_.NotEmpty(); }
+  // A new zero-terminated copy; give it back with ReleaseCharPointer.
+  char* GetCharPointer() const;
+  static void ReleaseCharPointer(char* pointer);
+  Buffer& GetBuffer(bool = false) { return buffer_; }
+  const Buffer& GetBuffer(bool = false) const { return buffer_; }
+  operator Buffer() const { return buffer_; }
+  // Raw view of the characters (not terminated; null when empty).
+  const char* Data() const { return reinterpret_cast<const char*>(buffer_.Data()); }
+
+  String& Append(char c);
+  String& Append(const String& text);
+  String& operator+=(const String& text) { return Append(text); }
+  String operator+(const String& text) const;
+
+  // Fails with IndexOutOfBoundsException outside the text.
+  char& At(unsigned position);
+  const char& At(unsigned position) const;
+  char& operator[](unsigned position) { return At(position); }
+  const char& operator[](unsigned position) const { return At(position); }
+
+  // Characters [start, end).
+  String SubString(unsigned start, unsigned end) const;
+
+  unsigned Find(char c, unsigned start, SEARCH_DIRECTION direction = SEARCH_FORWARD) const;
+  unsigned Find(const String& sub, unsigned start = 0) const;
+  unsigned FindAnyOf(const String& chars, unsigned start,
+                     SEARCH_DIRECTION direction = SEARCH_FORWARD) const;
+  bool Contains(const String& sub) const;
+  bool Contains(char c) const;
+
+  String& ToUpper();
+  String& ToLower();
+
+  // Never fails; see the header comment of the implementation.
+  String Replace(const String& what, const String& with, bool all) const;
+  String Replace(const AttributeList& attributes, bool all) const;
+
+  bool operator==(const String& other) const { return buffer_ == other.buffer_; }
+  bool operator==(const char* other) const;
+  bool operator!=(const String& other) const { return !(*this == other); }
+  bool operator!=(const char* other) const { return !(*this == other); }
+  bool operator<(const String& other) const { return buffer_ < other.buffer_; }
+  bool operator>(const String& other) const { return buffer_ > other.buffer_; }
+
+  String Serialize(SerializationParser* parser) const;
+  static String Deserialize(const String& text, SerializationParser* parser);
+
+ private:
+  Buffer buffer_;
+};
+
+}  // namespace kw

@@ -120,6 +120,13 @@ int NativeThread::SetNice(int nice) {
   return 0;
 }
 
+int NativeThread::Nice() const {
+  if (control_ == nullptr) return 0;
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, control_->Id());
+  return errno == 0 ? nice : 0;
+}
+
 void NativeThread::Terminate() {
   if (control_ == nullptr) return;
   {

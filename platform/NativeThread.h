@@ -71,6 +71,8 @@ class NativeThread {
   int Resume();
   // Sets the nice value; returns 0 or errno (EACCES/EPERM: not allowed).
   int SetNice(int nice);
+  // The nice value, or 0 when it cannot be read.
+  int Nice() const;
   // See the header comment. Without a thread, does nothing.
   void Terminate();
   bool TerminationRequested() const;

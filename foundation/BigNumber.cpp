@@ -52,9 +52,13 @@ String TakeText(char* text, const char* operation) {
   return String(text);
 }
 
+// |value| without overflow: the most negative int gives 2147483648.
+uint32_t Magnitude(int value) {
+  return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+
 void SetInt(BIGNUM* number, int value, const char* operation) {
-  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
-  Check(BN_set_word(number, magnitude), operation);
+  Check(BN_set_word(number, Magnitude(value)), operation);
   BN_set_negative(number, value < 0);
 }
 
@@ -87,9 +91,9 @@ String BigNumber::ToString() const { return TakeText(BN_bn2dec(number_), "ToStri
 String BigNumber::ToHexString() const { return TakeText(BN_bn2hex(number_), "ToHexString"); }
 
 String BigNumber::ToHexString(int value) {
-  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : value;
   char text[16];
-  const int length = std::snprintf(text, sizeof text, "%s%x", value < 0 ? "-" : "", magnitude);
+  const int length =
+      std::snprintf(text, sizeof text, "%s%x", value < 0 ? "-" : "", Magnitude(value));
   return String(text, static_cast<unsigned>(length));
 }
 

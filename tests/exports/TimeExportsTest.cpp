@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "tests/foundation/TimeZone.h"
+#include "testing/TimeZone.h"
 
 namespace {
 

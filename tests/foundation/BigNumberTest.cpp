@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "foundation/Exception.h"
+#include "testing/TextTesting.h"
 
 namespace kw {
 namespace {
@@ -52,18 +53,15 @@ TEST(BigNumberTest, NegativeExponentKeepsTheIntegerPart) {
   EXPECT_EQ((BigNumber(1) ^ BigNumber(-4)).ToString(), "1");
   EXPECT_EQ((BigNumber(-1) ^ BigNumber(-3)).ToString(), "-1");
   EXPECT_EQ((BigNumber(-1) ^ BigNumber(-2)).ToString(), "1");
-  EXPECT_THROW((void)(BigNumber(0) ^ BigNumber(-1)), DivisionByZeroException);
+  EXPECT_EQ(FailureOf<DivisionByZeroException>([] { (void)(BigNumber(0) ^ BigNumber(-1)); }),
+            "Exception  -  DivisionByZeroException");
 }
 
 TEST(BigNumberTest, DivisionByZeroFailsAndKeepsTheOperands) {
   const BigNumber seven(7), zero(0);
-  EXPECT_THROW((void)(seven / zero), DivisionByZeroException);
-  try {
-    (void)(seven % zero);
-    ADD_FAILURE() << "no exception";
-  } catch (const DivisionByZeroException& e) {
-    EXPECT_EQ(e.ToString(), "Exception  -  DivisionByZeroException");
-  }
+  const char* failure = "Exception  -  DivisionByZeroException";
+  EXPECT_EQ(FailureOf<DivisionByZeroException>([&] { (void)(seven / zero); }), failure);
+  EXPECT_EQ(FailureOf<DivisionByZeroException>([&] { (void)(seven % zero); }), failure);
   EXPECT_EQ(seven.ToString(), "7");
   EXPECT_EQ(zero.ToString(), "0");
 }

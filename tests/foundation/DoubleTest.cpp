@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "foundation/Exception.h"
+#include "testing/TextTesting.h"
 
 namespace kw {
 namespace {
@@ -58,14 +59,11 @@ TEST(DoubleTest, EveryTextReadsBackToTheSameValue) {
 TEST(DoubleTest, DivisionByZeroOfEitherSignFails) {
   for (const double zero : {0.0, -0.0}) {
     SCOPED_TRACE(zero);
-    try {
-      (void)(Double(1.0) / Double(zero));
-      ADD_FAILURE() << "no exception";
-    } catch (const DivisionByZeroException& e) {
-      EXPECT_EQ(e.ToString(), "Exception  -  DivisionByZeroException");
-    }
-    EXPECT_THROW((void)(Double(1.0) / zero), DivisionByZeroException);
-    EXPECT_THROW((void)(2 / Double(zero)), DivisionByZeroException);
+    const char* failure = "Exception  -  DivisionByZeroException";
+    EXPECT_EQ(FailureOf<DivisionByZeroException>([&] { (void)(Double(1.0) / Double(zero)); }),
+              failure);
+    EXPECT_EQ(FailureOf<DivisionByZeroException>([&] { (void)(Double(1.0) / zero); }), failure);
+    EXPECT_EQ(FailureOf<DivisionByZeroException>([&] { (void)(2 / Double(zero)); }), failure);
   }
   EXPECT_EQ(static_cast<double>(Double(1.0) / Double(4.0)), 0.25);
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "foundation/Exception.h"
+#include "testing/TextTesting.h"
 
 namespace kw {
 namespace {
@@ -37,7 +39,7 @@ TEST(IntegerTest, LongReadingKeepsSixtyFourBits) {
   EXPECT_EQ(Integer::ParseLong(String("99999999999999999999")), LLONG_MAX);
 }
 
-TEST(IntegerTest, DecimalTextAndNewStringForm) {
+TEST(IntegerTest, DecimalText) {
   EXPECT_EQ(Integer(0).ToString(), "0");
   EXPECT_EQ(Integer(-123).ToString(), "-123");
   EXPECT_EQ(Integer(INT_MIN).ToString(), "-2147483648");
@@ -71,13 +73,9 @@ TEST(IntegerTest, FormatKeepsAtMost255Characters) {
 TEST(IntegerTest, FormatRefusesConversionsThatAreNotForOneInteger) {
   for (const char* format : {"%s", "%d %d", "%f", "%n", "%*d", "%ld", "%", "%5", "%hc"}) {
     SCOPED_TRACE(format);
-    try {
-      Integer(1).Format(String(format));
-      ADD_FAILURE() << "no exception";
-    } catch (const InvalidArgumentException& e) {
-      EXPECT_EQ(e.GetMessage(), String("The format \"") + String(format) +
-                                    String("\" passed to Integer::Format() is not an integer format."));
-    }
+    EXPECT_EQ(FailureOf<InvalidArgumentException>([&] { Integer(1).Format(String(format)); }),
+              "InvalidArgumentException  -  The format \"" + std::string(format) +
+                  "\" passed to Integer::Format() is not an integer format.");
   }
 }
 
@@ -105,14 +103,10 @@ TEST(IntegerTest, FromHexidecimalStringReadsDigitsAndTheOddRange) {
 TEST(IntegerTest, FromHexidecimalStringRejectsOtherCharacters) {
   for (const char* text : {"g", "1 2", ")", "@", "0x1F", "G", "ff\n"}) {
     SCOPED_TRACE(text);
-    try {
-      Integer::FromHexidecimalString(String(text));
-      ADD_FAILURE() << "no exception";
-    } catch (const IncompatibleTypeException& e) {
-      EXPECT_EQ(e.GetMessage(),
-                "An invalid character has been passed to Integer::FromHexidecimalString().");
-      EXPECT_EQ(e.GetType(), "IncompatibleTypeException");
-    }
+    EXPECT_EQ(FailureOf<IncompatibleTypeException>(
+                  [&] { Integer::FromHexidecimalString(String(text)); }),
+              "IncompatibleTypeException  -  "
+              "An invalid character has been passed to Integer::FromHexidecimalString().");
   }
 }
 
@@ -144,17 +138,13 @@ TEST(IntegerTest, PowerTruncatesInDoublePrecision) {
 }
 
 TEST(IntegerTest, DivisionAndRemainderByZeroFail) {
-  const Integer seven(7), zero(0);
-  for (int which = 0; which < 2; ++which) {
-    SCOPED_TRACE(which == 0 ? "/" : "%");
-    try {
-      (void)(which == 0 ? seven / zero : seven % zero);
-      ADD_FAILURE() << "no exception";
-    } catch (const DivisionByZeroException& e) {
-      EXPECT_EQ(e.ToString(), "Exception  -  DivisionByZeroException");
-    }
-  }
-  EXPECT_THROW((void)(7 / zero), DivisionByZeroException);
+  Integer seven(7);
+  const Integer zero(0);
+  const char* failure = "Exception  -  DivisionByZeroException";
+  EXPECT_EQ(FailureOf<DivisionByZeroException>([&] { (void)(seven / zero); }), failure);
+  EXPECT_EQ(FailureOf<DivisionByZeroException>([&] { (void)(seven % zero); }), failure);
+  EXPECT_EQ(FailureOf<DivisionByZeroException>([&] { (void)(7 / zero); }), failure);
+  EXPECT_EQ(FailureOf<DivisionByZeroException>([&] { (void)(seven % 0); }), failure);
   EXPECT_EQ(seven, 7);
 }
 
@@ -201,13 +191,10 @@ TEST(IntegerTest, ToBufferHoldsTheLowByte) {
 
 TEST(IntegerTest, BufferOfIntegerLengthAndItsFailures) {
   EXPECT_EQ(Buffer(Integer(5)).Length(), 5u);
-  try {
-    Buffer bad((Integer(-1)));
-    ADD_FAILURE() << "no exception";
-  } catch (const MemoryException& e) {
-    EXPECT_EQ(e.GetMessage(), "Cannot allocate a buffer of negative length.");
-  }
-  EXPECT_THROW(Buffer(Integer(0)), MemoryException);
+  EXPECT_EQ(FailureOf<MemoryException>([] { Buffer bad((Integer(-1))); }),
+            "Memory Exception  -  Cannot allocate a buffer of negative length.");
+  EXPECT_EQ(FailureOf<MemoryException>([] { Buffer bad((Integer(0))); }),
+            "Memory Exception  -  Cannot allocate a buffer of zero length.");
 }
 
 }  // namespace

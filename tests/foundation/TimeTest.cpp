@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "foundation/Exception.h"
-#include "tests/foundation/TimeZone.h"
+#include "testing/TextTesting.h"
+#include "testing/TimeZone.h"
 
 namespace kw {
 namespace {
@@ -93,13 +92,8 @@ TEST(TimeTest, GMTStringFailures) {
     SCOPED_TRACE(c.message);
     Time t(0u);
     t.Set(c.seconds);
-    try {
-      t.MakeGMTString();
-      ADD_FAILURE() << "no exception";
-    } catch (const IOException& e) {
-      EXPECT_EQ(e.GetMessage(), c.message);
-      EXPECT_EQ(e.GetType(), "IOException");
-    }
+    EXPECT_EQ(FailureOf<IOException>([&] { t.MakeGMTString(); }),
+              "IOException  -  " + std::string(c.message));
   }
 }
 

@@ -1,5 +1,8 @@
 #include "learning/ContinuousFunction.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/Exception.h"
 #include "learning/StatisticalConstants.h"
 
@@ -30,13 +33,17 @@ Double ContinuousFunction::Integrate(Double a, Double b, Double tolerance, int d
   return sum;
 }
 
+// A step of 1 / 2^63 vanishes beside any x far from 0 (x + h == x), which
+// made every such derivative 0; the step is therefore scaled to x: the cube
+// root of the double's epsilon for the first difference, the fourth root for
+// the difference of differences.
 Double ContinuousFunction::Derivative(Double x) const {
-  const Double h = Double::Epsilon();
+  const Double h = 6.0554544523933395e-06 * std::max(1.0, std::fabs(x));
   return (F(x + h) - F(x - h)) / (2 * h);
 }
 
 Double ContinuousFunction::SecondDerivative(Double x) const {
-  const Double h = Double::Epsilon();
+  const Double h = 1.2207031250000000e-04 * std::max(1.0, std::fabs(x));
   return (Derivative(x + h) - Derivative(x - h)) / (2 * h);
 }
 

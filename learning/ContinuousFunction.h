@@ -25,7 +25,7 @@ class ContinuousFunction : public Object {
   virtual Double F(Double x) const = 0;
 
   Double operator()(Double x) const { return F(x); }
-  // (F(x + h) - F(x - h)) / 2h with h = 1 / 2^63.
+  // The central difference (F(x + h) - F(x - h)) / 2h, with h scaled to x.
   Double Derivative(Double x) const;
   // The same rule applied to Derivative.
   Double SecondDerivative(Double x) const;

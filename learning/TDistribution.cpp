@@ -45,14 +45,25 @@ bool TDistribution::operator==(const TDistribution& other) const {
   return 1.0 - Pooled(other).Integrate(-t, t) < 0.025;
 }
 
+// The density's mass sits around 0. Over [t, 100000] the adaptive rule's
+// first samples (t, 50000, 100000) miss it whenever t < 0 and report a tail
+// of about 0; integrating the two sides of 0 apart puts the peak at an end,
+// where the rule finds it.
+Double TDistribution::Mass(Double a, Double b) const {
+  if (a < 0.0 && b > 0.0) return Integrate(a, 0.0) + Integrate(0.0, b);
+  return Integrate(a, b);
+}
+
 bool TDistribution::operator<(const TDistribution& other) const {
   if (BothLarge(other)) return Normal(*this) < Normal(other);
-  return Pooled(other).Integrate(-kStatisticsOuterBound, TStatistic(other, Difference())) >= 0.025;
+  const Double t = TStatistic(other, Difference());
+  return Pooled(other).Mass(-kStatisticsOuterBound, t) >= 0.025;
 }
 
 bool TDistribution::operator>(const TDistribution& other) const {
   if (BothLarge(other)) return Normal(*this) > Normal(other);
-  return Pooled(other).Integrate(TStatistic(other, Difference()), kStatisticsOuterBound) >= 0.025;
+  const Double t = TStatistic(other, Difference());
+  return Pooled(other).Mass(t, kStatisticsOuterBound) >= 0.025;
 }
 
 }  // namespace kw

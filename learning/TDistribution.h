@@ -32,6 +32,8 @@ class TDistribution : public StatisticalDistribution {
 
  private:
   bool BothLarge(const TDistribution& other) const;
+  // The integral from a to b, taken apart at 0 when 0 lies inside.
+  Double Mass(Double a, Double b) const;
   TDistribution Pooled(const TDistribution& other) const;
 };
 

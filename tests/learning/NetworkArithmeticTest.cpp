@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/Exception.h"
-#include "tests/learning/ReferenceNetwork.h"
+#include "testing/ReferenceNetwork.h"
 
 namespace kw {
 namespace {

@@ -1,8 +1,7 @@
 #include "monitoring/ActivityLog.h"
 
-#include <ctime>
-
 #include "foundation/TextBuilder.h"
+#include "foundation/Time.h"
 #include "host/File.h"
 #include "platform/HostInfo.h"
 #include "platform/ModuleDirectory.h"
@@ -22,10 +21,8 @@ String ActivityLog::MakeLogPath(const String& name) {
 }
 
 Buffer ActivityLog::MakeLine(const String& text) const {
-  // The time text is the low 32 bits of the seconds, as Time writes it.
-  const auto seconds = static_cast<uint32_t>(std::time(nullptr));
   TextBuilder line(text.Length() + 64);
-  line.AddNumber(seconds).Add(',').Add(platform::HostName()).Add(',');
+  line.Add(Time().ToString()).Add(',').Add(platform::HostName()).Add(',');
   line.AddNumber(static_cast<long long>(platform::CurrentThreadId())).Add(',').Add(text).Add('\n');
   String written = line.ToString();
   if (dynamic_cast<const File*>(&GetDataSource()) != nullptr) {

@@ -6,15 +6,13 @@
 #include <string>
 
 #include "foundation/Exception.h"
-#include "tests/support/TemporaryDirectory.h"
-#include "tests/support/ThrownMessage.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
 
-using kw::testing::Bytes;
-using kw::testing::TemporaryDirectory;
-using kw::testing::ThrownMessage;
+using kw::test::TemporaryDirectory;
 
 class FileTest : public ::testing::Test {
  protected:
@@ -36,10 +34,10 @@ TEST_F(FileTest, TwoAppendsMakeSixBytesAndPositionSix) {
 
 TEST_F(FileTest, ReadAdvancesAndStopsAtTheEnd) {
   File file = Make("f", "0123456789");
-  EXPECT_EQ(Bytes(file.Read(4)), "0123");
-  EXPECT_EQ(Bytes(file.Read(10)), "456789");
+  EXPECT_EQ(StdText(file.Read(4)), "0123");
+  EXPECT_EQ(StdText(file.Read(10)), "456789");
   EXPECT_EQ(file.GetPosition(), 10);
-  EXPECT_EQ(Bytes(file.Read(10)), "");
+  EXPECT_EQ(StdText(file.Read(10)), "");
   EXPECT_EQ(file.GetPosition(), 10);
   EXPECT_FALSE(file.HasMore());
 }
@@ -47,8 +45,8 @@ TEST_F(FileTest, ReadAdvancesAndStopsAtTheEnd) {
 TEST_F(FileTest, ReadAtKeepsThePosition) {
   File file = Make("f", "0123456789");
   file.SetPosition(3);
-  EXPECT_EQ(Bytes(file.ReadAt(7, 2)), "78");
-  EXPECT_EQ(Bytes(file.ReadAt(-5, 2)), "01");
+  EXPECT_EQ(StdText(file.ReadAt(7, 2)), "78");
+  EXPECT_EQ(StdText(file.ReadAt(-5, 2)), "01");
   EXPECT_EQ(file.GetPosition(), 3);
 }
 
@@ -57,9 +55,9 @@ TEST_F(FileTest, ReadAllReadsFromThePositionToTheEnd) {
   content[999] = 'z';
   File file = Make("f", content);
   file.SetPosition(10);
-  EXPECT_EQ(Bytes(file.ReadAll()), content.substr(10));
+  EXPECT_EQ(StdText(file.ReadAll()), content.substr(10));
   EXPECT_EQ(file.GetPosition(), 1000);
-  EXPECT_EQ(Bytes(file.ReadAll()), "");
+  EXPECT_EQ(StdText(file.ReadAll()), "");
   file.Reset();
   EXPECT_EQ(file.ReadAll().Length(), 1000u);
 }
@@ -79,19 +77,19 @@ TEST_F(FileTest, PutsContinueAtThePosition) {
 
 TEST_F(FileTest, OpeningFailuresNameThePathAndMode) {
   File missing(directory_.PathOf("missing"));
-  const std::string path = Bytes(missing.GetPath());
-  const std::string readFailure = "File '" + path + "' could not be opened with flags 'rb'";
-  EXPECT_EQ(ThrownMessage<FileException>([&] { missing.Read(1); }), readFailure);
-  EXPECT_EQ(ThrownMessage<FileException>([&] { missing.ReadAll(); }), readFailure);
-  EXPECT_EQ(ThrownMessage<FileException>([&] { missing.GetSize(); }), readFailure);
-  EXPECT_EQ(ThrownMessage<FileException>([&] { missing.Find(Buffer("a")); }), readFailure);
+  const std::string path = StdText(missing.GetPath());
+  const std::string readFailure = "FileException  -  File '" + path + "' could not be opened with flags 'rb'";
+  EXPECT_EQ(FailureOf<FileException>([&] { missing.Read(1); }), readFailure);
+  EXPECT_EQ(FailureOf<FileException>([&] { missing.ReadAll(); }), readFailure);
+  EXPECT_EQ(FailureOf<FileException>([&] { missing.GetSize(); }), readFailure);
+  EXPECT_EQ(FailureOf<FileException>([&] { missing.Find(Buffer("a")); }), readFailure);
 
   File inMissingFolder(directory_.PathOf("no/such"));
-  const std::string other = Bytes(inMissingFolder.GetPath());
-  EXPECT_EQ(ThrownMessage<FileException>([&] { inMissingFolder.Put(Buffer("a")); }),
-            "File '" + other + "' could not be opened with flags 'wb'");
-  EXPECT_EQ(ThrownMessage<FileException>([&] { inMissingFolder.Append(Buffer("a")); }),
-            "File '" + other + "' could not be opened with flags 'ab'");
+  const std::string other = StdText(inMissingFolder.GetPath());
+  EXPECT_EQ(FailureOf<FileException>([&] { inMissingFolder.Put(Buffer("a")); }),
+            "FileException  -  File '" + other + "' could not be opened with flags 'wb'");
+  EXPECT_EQ(FailureOf<FileException>([&] { inMissingFolder.Append(Buffer("a")); }),
+            "FileException  -  File '" + other + "' could not be opened with flags 'ab'");
 }
 
 TEST_F(FileTest, FindsAtEveryPlaceAroundChunkBorders) {
@@ -116,15 +114,15 @@ TEST_F(FileTest, FindAtOffset78WithTheDefaultChunk) {
 
 TEST_F(FileTest, FindFailures) {
   File file = Make("f", std::string(300, 'a'));
-  EXPECT_EQ(ThrownMessage<NotInitializedException>([&] { file.Find(Buffer()); }),
-            "The buffer you want to look for is empty.");
-  EXPECT_EQ(ThrownMessage<ItemNotFoundException>([&] { file.Find(Buffer("b")); }),
-            "Buffer not found in file.");
+  EXPECT_EQ(FailureOf<NotInitializedException>([&] { file.Find(Buffer()); }),
+            "NotInitializedException  -  The buffer you want to look for is empty.");
+  EXPECT_EQ(FailureOf<ItemNotFoundException>([&] { file.Find(Buffer("b")); }),
+            "ItemNotFoundException  -  Buffer not found in file.");
   // Longer than a chunk: never found, though present.
-  EXPECT_EQ(ThrownMessage<ItemNotFoundException>([&] { file.Find(Buffer(std::string(81, 'a').c_str())); }),
-            "Buffer not found in file.");
-  EXPECT_EQ(ThrownMessage<ItemNotFoundException>([&] { file.Find(290, Buffer("aaaaaaaaaaaa")); }),
-            "Buffer not found in file.");
+  EXPECT_EQ(FailureOf<ItemNotFoundException>([&] { file.Find(Buffer(std::string(81, 'a').c_str())); }),
+            "ItemNotFoundException  -  Buffer not found in file.");
+  EXPECT_EQ(FailureOf<ItemNotFoundException>([&] { file.Find(290, Buffer("aaaaaaaaaaaa")); }),
+            "ItemNotFoundException  -  Buffer not found in file.");
   EXPECT_EQ(file.Find(-3, Buffer("aa")), 0);
 }
 
@@ -155,7 +153,7 @@ TEST_F(FileTest, CloneKeepsPathPositionAndLocation) {
   EXPECT_EQ(same->GetPosition(), 2);
   EXPECT_EQ(same->GetChunkSize(), 7u);
   EXPECT_EQ(same->GetLocation().GetPath(), file.GetPath());
-  EXPECT_EQ(Bytes(copy->Read(5)), "c");
+  EXPECT_EQ(StdText(copy->Read(5)), "c");
   copy->Release();
 }
 

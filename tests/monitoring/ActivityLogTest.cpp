@@ -11,14 +11,13 @@
 #include "foundation/Exception.h"
 #include "host/File.h"
 #include "platform/HostInfo.h"
-#include "tests/support/TemporaryDirectory.h"
-#include "tests/support/ThrownMessage.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
 
-using kw::testing::Bytes;
-using kw::testing::TemporaryDirectory;
+using kw::test::TemporaryDirectory;
 
 // Collects what is appended, to see lines as written to a stream that is
 // not a file.
@@ -28,7 +27,7 @@ class Recorder : public DataSource {
   Recorder* Clone() const override { return new Recorder(*this); }
   Buffer ReadAll() override { return Buffer(); }
   Buffer Read(unsigned) override { return Buffer(); }
-  void Append(const Buffer& data) override { *sink_ += Bytes(data); }
+  void Append(const Buffer& data) override { *sink_ += StdText(data); }
   void Reset() override {}
 
  private:
@@ -36,14 +35,14 @@ class Recorder : public DataSource {
 };
 
 std::string Prefix() {
-  return "," + Bytes(platform::HostName()) + "," + std::to_string(platform::CurrentThreadId()) +
+  return "," + StdText(platform::HostName()) + "," + std::to_string(platform::CurrentThreadId()) +
          ",";
 }
 
 TEST(ActivityLogTest, MakeLogPathUsesTheModuleDirectory) {
   TemporaryDirectory home(true);
-  EXPECT_EQ(Bytes(ActivityLog::MakeLogPath(String("KestrelwardMonitoring"))),
-            Bytes(home.Text()) + "KestrelwardMonitoring.kwl");
+  EXPECT_EQ(StdText(ActivityLog::MakeLogPath(String("KestrelwardMonitoring"))),
+            StdText(home.Text()) + "KestrelwardMonitoring.kwl");
 }
 
 TEST(ActivityLogTest, DefaultLogAppendsFileLinesWithCarriageReturns) {

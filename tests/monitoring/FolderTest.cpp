@@ -6,15 +6,13 @@
 #include <string>
 
 #include "foundation/Exception.h"
-#include "tests/support/TemporaryDirectory.h"
-#include "tests/support/ThrownMessage.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
 
-using kw::testing::Bytes;
-using kw::testing::TemporaryDirectory;
-using kw::testing::ThrownMessage;
+using kw::test::TemporaryDirectory;
 
 TEST(FolderTest, MakePathJoinsAndNormalisesSeparators) {
   struct Case {
@@ -33,7 +31,7 @@ TEST(FolderTest, MakePathJoinsAndNormalisesSeparators) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + " + " + c.name);
-    EXPECT_EQ(Bytes(Folder(String(c.folder)).MakePath(String(c.name))), c.path);
+    EXPECT_EQ(StdText(Folder(String(c.folder)).MakePath(String(c.name))), c.path);
   }
 }
 
@@ -52,10 +50,10 @@ TEST(FolderTest, FailuresNameThePathAndTheReason) {
   TemporaryDirectory directory;
   const Folder folder(String(directory.Path().c_str()));
   const std::string base = directory.Path().string();
-  EXPECT_EQ(ThrownMessage<FileException>([&] { folder.Delete(String("none")); }),
-            "Folder::Delete() failed for '" + base + "/none': No such file or directory");
-  EXPECT_EQ(ThrownMessage<FileException>([&] { folder.Rename(String("none"), String("b")); }),
-            "Folder::Rename() failed for '" + base + "/none' to '" + base +
+  EXPECT_EQ(FailureOf<FileException>([&] { folder.Delete(String("none")); }),
+            "FileException  -  Folder::Delete() failed for '" + base + "/none': No such file or directory");
+  EXPECT_EQ(FailureOf<FileException>([&] { folder.Rename(String("none"), String("b")); }),
+            "FileException  -  Folder::Rename() failed for '" + base + "/none' to '" + base +
                 "/b': No such file or directory");
   // Callers that ignore failures catch the IOException family.
   EXPECT_THROW(folder.Delete(String("none")), IOException);

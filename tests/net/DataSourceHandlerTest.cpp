@@ -5,14 +5,12 @@
 #include <string>
 
 #include "foundation/Exception.h"
-#include "tests/support/TemporaryDirectory.h"
-#include "tests/support/ThrownMessage.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
 
-using kw::testing::Bytes;
-using kw::testing::ThrownMessage;
 
 // Serves a fixed text a byte at a time and counts the living copies.
 class TextSource : public DataSource {
@@ -29,7 +27,7 @@ class TextSource : public DataSource {
     position_ += part.size();
     return Buffer(part.data(), static_cast<unsigned>(part.size()));
   }
-  void Append(const Buffer& data) override { text_ += Bytes(data); }
+  void Append(const Buffer& data) override { text_ += StdText(data); }
   void Reset() override { position_ = 0; }
 
  private:
@@ -43,8 +41,8 @@ TEST(DataSourceHandlerTest, HoldsClonesAndReleasesThem) {
   {
     DataSourceHandler handler;
     EXPECT_FALSE(handler.HasDataSource());
-    EXPECT_EQ(ThrownMessage<NotInitializedException>([&] { handler.GetDataSource(); }),
-              "A source has not been initialized in a call to DataSourceHandler::GetDataSource().");
+    EXPECT_EQ(FailureOf<NotInitializedException>([&] { handler.GetDataSource(); }),
+              "NotInitializedException  -  A source has not been initialized in a call to DataSourceHandler::GetDataSource().");
     {
       const TextSource source("abc", &alive);
       handler.SetDataSource(source);
@@ -56,7 +54,7 @@ TEST(DataSourceHandlerTest, HoldsClonesAndReleasesThem) {
     EXPECT_NE(&copy.GetDataSource(), &handler.GetDataSource());
     handler.SetDataSource(&handler.GetDataSource());
     EXPECT_EQ(alive, 2);
-    EXPECT_EQ(Bytes(handler.GetDataSource().ReadAll()), "abc");
+    EXPECT_EQ(StdText(handler.GetDataSource().ReadAll()), "abc");
     handler.SetDataSource(nullptr);
     EXPECT_FALSE(handler.HasDataSource());
     EXPECT_EQ(alive, 1);
@@ -81,7 +79,7 @@ TEST(DataSourceHandlerTest, ReadUntilStopsAfterTheTerminatorOrAtTheEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TextSource source(c.text, &alive);
-    EXPECT_EQ(Bytes(source.ReadUntil(Buffer(c.terminator))), c.result);
+    EXPECT_EQ(StdText(source.ReadUntil(Buffer(c.terminator))), c.result);
   }
 }
 

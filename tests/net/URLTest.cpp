@@ -6,14 +6,12 @@
 #include <string>
 
 #include "foundation/Exception.h"
-#include "tests/support/TemporaryDirectory.h"
-#include "tests/support/ThrownMessage.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
 
-using kw::testing::Bytes;
-using kw::testing::ThrownMessage;
 
 TEST(URLTest, ParsesItsParts) {
   struct Case {
@@ -46,23 +44,23 @@ TEST(URLTest, ParsesItsParts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const URL url{String(c.text)};
-    EXPECT_EQ(Bytes(url.GetScheme()), c.scheme);
-    EXPECT_EQ(Bytes(url.GetHost()), c.host);
+    EXPECT_EQ(StdText(url.GetScheme()), c.scheme);
+    EXPECT_EQ(StdText(url.GetHost()), c.host);
     EXPECT_EQ(url.GetPort(), c.port);
-    EXPECT_EQ(Bytes(url.GetPath()), c.path);
-    EXPECT_EQ(Bytes(url.GetDirectory()), c.directory);
-    EXPECT_EQ(Bytes(url.GetStem()), c.stem);
-    EXPECT_EQ(Bytes(url.GetExtension()), c.extension);
-    EXPECT_EQ(Bytes(url.GetRawQuery()), c.rawQuery);
+    EXPECT_EQ(StdText(url.GetPath()), c.path);
+    EXPECT_EQ(StdText(url.GetDirectory()), c.directory);
+    EXPECT_EQ(StdText(url.GetStem()), c.stem);
+    EXPECT_EQ(StdText(url.GetExtension()), c.extension);
+    EXPECT_EQ(StdText(url.GetRawQuery()), c.rawQuery);
     EXPECT_EQ(url.IsLocal(), c.local);
-    EXPECT_EQ(Bytes(url.GetRequestTarget()), c.target);
+    EXPECT_EQ(StdText(url.GetRequestTarget()), c.target);
   }
 }
 
 TEST(URLTest, ToStringRebuildsTheText) {
-  EXPECT_EQ(Bytes(URL(String("http://h:8080/a/b.c?k=v")).ToString()), "HTTP://h:8080/a/b.c?k=v");
-  EXPECT_EQ(Bytes(URL(String("file:///tmp/x")).ToString()), "FILE:///tmp/x");
-  EXPECT_EQ(Bytes(URL(String("/tmp/x")).ToString()), "//tmp/x");
+  EXPECT_EQ(StdText(URL(String("http://h:8080/a/b.c?k=v")).ToString()), "HTTP://h:8080/a/b.c?k=v");
+  EXPECT_EQ(StdText(URL(String("file:///tmp/x")).ToString()), "FILE:///tmp/x");
+  EXPECT_EQ(StdText(URL(String("/tmp/x")).ToString()), "//tmp/x");
 }
 
 TEST(URLTest, SchemeTests) {
@@ -73,24 +71,24 @@ TEST(URLTest, SchemeTests) {
   EXPECT_FALSE(URL(String("file://h")).IsHTTP());
   URL url;
   url.SetScheme(String("http"));
-  EXPECT_EQ(Bytes(url.GetScheme()), "HTTP");
+  EXPECT_EQ(StdText(url.GetScheme()), "HTTP");
 }
 
 TEST(URLTest, CopiesExpandTheDirectoryAndDropStemAndExtension) {
   setenv("KW_URL_TEST_DIR", "expanded", 1);
   const URL url(String("/%KW_URL_TEST_DIR%/a.b"));
-  EXPECT_EQ(Bytes(url.GetDirectory()), "/expanded/");
+  EXPECT_EQ(StdText(url.GetDirectory()), "/expanded/");
   const URL copy(url);
-  EXPECT_EQ(Bytes(copy.GetDirectory()), "/expanded/");
-  EXPECT_EQ(Bytes(copy.GetPath()), "/%KW_URL_TEST_DIR%/a.b");
-  EXPECT_EQ(Bytes(copy.GetStem()), "");
-  EXPECT_EQ(Bytes(copy.GetExtension()), "");
+  EXPECT_EQ(StdText(copy.GetDirectory()), "/expanded/");
+  EXPECT_EQ(StdText(copy.GetPath()), "/%KW_URL_TEST_DIR%/a.b");
+  EXPECT_EQ(StdText(copy.GetStem()), "");
+  EXPECT_EQ(StdText(copy.GetExtension()), "");
   unsetenv("KW_URL_TEST_DIR");
-  EXPECT_EQ(ThrownMessage<ItemNotFoundException>([&] { url.GetDirectory(); }),
-            "String KW_URL_TEST_DIR was not found in the environment.");
+  EXPECT_EQ(FailureOf<ItemNotFoundException>([&] { url.GetDirectory(); }),
+            "ItemNotFoundException  -  String KW_URL_TEST_DIR was not found in the environment.");
   // One "%" or three are no reference.
-  EXPECT_EQ(Bytes(URL(String("/a%b/c")).GetDirectory()), "/a%b/");
-  EXPECT_EQ(Bytes(URL(String("/%a%b%/c")).GetDirectory()), "/%a%b%/");
+  EXPECT_EQ(StdText(URL(String("/a%b/c")).GetDirectory()), "/a%b/");
+  EXPECT_EQ(StdText(URL(String("/%a%b%/c")).GetDirectory()), "/%a%b%/");
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <filesystem>
 
 #include "foundation/Exception.h"
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw::platform {
 namespace {
 
-using kw::testing::Bytes;
-using kw::testing::TemporaryDirectory;
+using kw::test::TemporaryDirectory;
 
 TEST(FileSystemTest, WritesAtOffsetsAndAppends) {
   TemporaryDirectory directory;
@@ -49,7 +49,7 @@ TEST(FileSystemTest, ReportsErrnoAndRefusesZeroBytesInPaths) {
   EXPECT_EQ(RemovePath(withZero), EINVAL);
   EXPECT_TRUE(std::filesystem::exists(directory.Path() / "a"));
   EXPECT_EQ(RenamePath(directory.PathOf("missing"), directory.PathOf("b")), ENOENT);
-  EXPECT_FALSE(Bytes(ErrorText(ENOENT)).empty());
+  EXPECT_FALSE(StdText(ErrorText(ENOENT)).empty());
 }
 
 TEST(FileSystemTest, StatusTellsKinds) {
@@ -81,7 +81,7 @@ TEST(FileSystemTest, ListsEveryEntryWithDots) {
   std::vector<String> names;
   ASSERT_EQ(ListDirectory(directory.Text(), &names), 0);
   std::vector<std::string> sorted;
-  for (const String& name : names) sorted.push_back(Bytes(name));
+  for (const String& name : names) sorted.push_back(StdText(name));
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, (std::vector<std::string>{".", "..", "a", "b"}));
   EXPECT_EQ(ListDirectory(directory.PathOf("a"), &names), ENOTDIR);
@@ -92,7 +92,7 @@ TEST(FileSystemTest, FileFailureNamesOperationPathAndReason) {
     ThrowFileFailure("X::Y()", String("/p"), ENOENT);
     FAIL();
   } catch (const FileException& e) {
-    EXPECT_EQ(Bytes(e.GetMessage()), "X::Y() failed for '/p': " + Bytes(ErrorText(ENOENT)));
+    EXPECT_EQ(StdText(e.GetMessage()), "X::Y() failed for '/p': " + StdText(ErrorText(ENOENT)));
   }
 }
 

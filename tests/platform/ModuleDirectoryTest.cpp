@@ -5,19 +5,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw::platform {
 namespace {
 
-using kw::testing::Bytes;
 
 TEST(ModuleDirectoryTest, IsTheLibraryDirectoryWithoutHome) {
   const char* old = std::getenv("KESTRELWARD_HOME");
   const std::string kept = old == nullptr ? "" : old;
   unsetenv("KESTRELWARD_HOME");
-  const std::string path = Bytes(ModulePath());
-  const std::string directory = Bytes(ModuleDirectory());
+  const std::string path = StdText(ModulePath());
+  const std::string directory = StdText(ModuleDirectory());
   if (old != nullptr) setenv("KESTRELWARD_HOME", kept.c_str(), 1);
 
   EXPECT_NE(path.find("libKestrelwardFundamentalTypes.so"), std::string::npos) << path;
@@ -28,7 +28,7 @@ TEST(ModuleDirectoryTest, IsTheLibraryDirectoryWithoutHome) {
 }
 
 TEST(ModuleDirectoryTest, HomeReplacesItAndGetsATrailingSlash) {
-  kw::testing::TemporaryDirectory home(true);
+  kw::test::TemporaryDirectory home(true);
   const std::string base = home.Path().string();
   struct Case {
     std::string value;
@@ -37,15 +37,15 @@ TEST(ModuleDirectoryTest, HomeReplacesItAndGetsATrailingSlash) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     setenv("KESTRELWARD_HOME", c.value.c_str(), 1);
-    EXPECT_EQ(Bytes(ModuleDirectory()), c.expected);
+    EXPECT_EQ(StdText(ModuleDirectory()), c.expected);
   }
 }
 
 TEST(ModuleDirectoryTest, EmptyHomeIsIgnored) {
-  kw::testing::TemporaryDirectory home(true);
+  kw::test::TemporaryDirectory home(true);
   setenv("KESTRELWARD_HOME", "", 1);
-  EXPECT_NE(Bytes(ModuleDirectory()), "/");
-  EXPECT_FALSE(Bytes(ModuleDirectory()).empty());
+  EXPECT_NE(StdText(ModuleDirectory()), "/");
+  EXPECT_FALSE(StdText(ModuleDirectory()).empty());
 }
 
 }  // namespace

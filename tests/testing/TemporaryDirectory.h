@@ -16,7 +16,7 @@
 
 #include "foundation/String.h"
 
-namespace kw::testing {
+namespace kw::test {
 
 class TemporaryDirectory {
  public:
@@ -71,10 +71,4 @@ class TemporaryDirectory {
   std::string oldHome_;
 };
 
-// The text of a byte buffer, for comparisons.
-inline std::string Bytes(const kw::Buffer& buffer) {
-  return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Length());
-}
-inline std::string Bytes(const kw::String& text) { return Bytes(text.GetBuffer()); }
-
-}  // namespace kw::testing
+}  // namespace kw::test

@@ -1,6 +1,7 @@
 #include "concurrency/ConcurrencyManager.h"
 
 #include "foundation/Exception.h"
+#include "foundation/NewString.h"
 #include "foundation/TextBuilder.h"
 
 namespace kw {
@@ -59,6 +60,10 @@ bool ConcurrencyManager::operator<(const ConcurrencyManager&) const {
 
 bool ConcurrencyManager::operator==(const ConcurrencyManager&) const {
   throw NotImplementedException("Operator == not implemented for Concurrency Managers");
+}
+
+ConcurrencyManager::operator NewString() const {
+  throw NotImplementedException("Operator NewString not implemented for Concurrency Managers");
 }
 
 }  // namespace kw

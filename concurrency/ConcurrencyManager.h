@@ -61,6 +61,7 @@ class ConcurrencyManager : public Object {
   ConcurrencyManager operator+(const ConcurrencyManager& other) const;
   bool operator<(const ConcurrencyManager& other) const;
   bool operator==(const ConcurrencyManager& other) const;
+  operator NewString() const;  // NOLINT: the containers' text conversion
 
  private:
   [[noreturn]] static void ThrowTimeout(const char* purpose, uint32_t milliseconds);

@@ -66,12 +66,13 @@ TEST(ActivityLogTest, OtherStreamsGetPlainLineFeeds) {
 
 TEST(ActivityLogTest, WriteRowJoinsItemsWithTheSeparator) {
   struct Case {
-    std::vector<String> items;
+    List<NewString> items;
     std::string text;
   } cases[] = {
-      {{String("From"), String("0.99"), String(""), String("Body")}, "From|0.99||Body"},
-      {{String("only")}, "only"},
-      {{}, ""},
+      {List<NewString>({"From", "0.99", "", "Body"}), "From|0.99||Body"},
+      {List<NewString>({"", "x"}), "|x"},
+      {List<NewString>({"only"}), "only"},
+      {List<NewString>(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

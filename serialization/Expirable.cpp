@@ -1,0 +1,39 @@
+#include "serialization/Expirable.h"
+
+#include <ctime>
+
+#include "foundation/String.h"
+
+namespace kw {
+namespace {
+
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+}  // namespace
+
+Expirable::Expirable() : created_(Now()), expires_(created_) {}
+
+String Expirable::DirectiveName(EXPIRED_USE_DIRECTIVE directive) {
+  return directive == EXPIRED_CONTINUE ? String("Continue") : String("Discard");
+}
+
+void Expirable::SetLifetime(int64_t seconds) {
+  eternal_ = false;
+  created_ = Now();
+  expires_ = created_ + seconds;
+}
+
+void Expirable::Reset() {
+  const int64_t period = expires_ >= created_ ? expires_ - created_ : created_ - expires_;
+  created_ = Now();
+  expires_ = created_ + period;
+}
+
+int64_t Expirable::SecondsToExpiry() const {
+  const int64_t left = expires_ - Now();
+  return left > 0 ? left : 0;
+}
+
+bool Expirable::IsExpired() const { return !eternal_ && expires_ <= Now(); }
+
+}  // namespace kw

@@ -1,7 +1,7 @@
 #include "foundation/Buffer.h"
 
+#include <cstdint>
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 #include "foundation/Exception.h"
@@ -9,6 +9,12 @@
 
 namespace kw {
 namespace {
+
+// Sizes are 32-bit: a length that would not fit is an allocation failure.
+unsigned CombinedSize(unsigned first, unsigned second) {
+  if (second > UINT32_MAX - first) throw MemoryException(2);
+  return first + second;
+}
 
 unsigned char* CopyBlock(const void* bytes, unsigned count) {
   if (count == 0) return nullptr;
@@ -91,12 +97,13 @@ Buffer Buffer::Adopt(unsigned char* data, unsigned size) {
 
 void Buffer::Append(const unsigned char* bytes, unsigned count) {
   if (count == 0) return;
-  auto* block = new unsigned char[size_ + count];
+  const unsigned size = CombinedSize(size_, count);
+  auto* block = new unsigned char[size];
   if (size_ > 0) std::memcpy(block, data_, size_);
   std::memcpy(block + size_, bytes, count);
   delete[] data_;
   data_ = block;
-  size_ += count;
+  size_ = size;
 }
 
 void Buffer::Append(const Buffer& other) {
@@ -120,11 +127,12 @@ Buffer& Buffer::operator+=(const Buffer& other) {
 }
 
 Buffer Buffer::operator+(const Buffer& other) const {
-  if (size_ + other.size_ == 0) return Buffer();
-  auto* block = new unsigned char[size_ + other.size_];
+  const unsigned size = CombinedSize(size_, other.size_);
+  if (size == 0) return Buffer();
+  auto* block = new unsigned char[size];
   if (size_ > 0) std::memcpy(block, data_, size_);
   if (other.size_ > 0) std::memcpy(block + size_, other.data_, other.size_);
-  return Adopt(block, size_ + other.size_);
+  return Adopt(block, size);
 }
 
 unsigned char& Buffer::At(unsigned index) {
@@ -162,13 +170,11 @@ bool Buffer::Contains(char c) const {
 
 unsigned Buffer::Find(char c, unsigned start, SEARCH_DIRECTION direction) const {
   const auto wanted = static_cast<unsigned char>(c);
-  if (direction == SEARCH_FORWARD && start < size_) {
-    const void* hit = std::memchr(data_ + start, wanted, size_ - start);
+  if (start < size_) {
+    const void* hit = direction == SEARCH_FORWARD
+                          ? std::memchr(data_ + start, wanted, size_ - start)
+                          : memrchr(data_, wanted, start + 1);
     if (hit != nullptr) return static_cast<unsigned>(static_cast<const unsigned char*>(hit) - data_);
-  } else if (direction == SEARCH_BACKWARD) {
-    for (long i = start; i >= 0 && i < static_cast<long>(size_); --i) {
-      if (data_[i] == wanted) return static_cast<unsigned>(i);
-    }
   }
   String message("Character \"");
   message.Append(c);

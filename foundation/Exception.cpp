@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "foundation/TextBuilder.h"
+
 namespace kw {
 namespace {
 
@@ -62,20 +64,28 @@ void Exception::SetCause(const Exception& cause) {
   cause_ = copy;
 }
 
+namespace {
+
+void AddText(TextBuilder& text, const Exception& exception) {
+  text.Add(exception.GetType()).Add("  -  ").Add(exception.GetMessage());
+}
+
+}  // namespace
+
 String Exception::ToString() const {
-  String text(type_);
-  text += String("  -  ");
-  text += GetMessage();
-  return text;
+  TextBuilder text;
+  AddText(text, *this);
+  return text.ToString();
 }
 
 String Exception::StackTrace(const String& separator) const {
-  String trace = ToString();
+  TextBuilder trace;
+  AddText(trace, *this);
   for (const Exception* link = cause_; link != nullptr; link = link->cause_) {
-    trace += separator;
-    trace += link->ToString();
+    trace.Add(separator);
+    AddText(trace, *link);
   }
-  return trace;
+  return trace.ToString();
 }
 
 void Exception::Print() const {

@@ -20,6 +20,8 @@ class String : public Object {
   String(const char* text);  // NOLINT: implicit like a text literal
   explicit String(char c);
   String(const char* bytes, unsigned count);
+  // Takes the bytes as they are, zero bytes included (unlike the Buffer's
+  // conversion to String, which ends the text at the first zero byte).
   explicit String(const Buffer& bytes) : buffer_(bytes) {}
   explicit String(Buffer&& bytes) : buffer_(static_cast<Buffer&&>(bytes)) {}
   String(const String& other) = default;

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "foundation/String.h"
+#include "foundation/Time.h"
 
 namespace kw {
 namespace {
@@ -12,6 +13,22 @@ int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 }  // namespace
 
 Expirable::Expirable() : created_(Now()), expires_(created_) {}
+
+Time Expirable::GetCreated() const {
+  Time created(uint32_t{0});
+  created.Set(created_);
+  return created;
+}
+
+void Expirable::SetCreated(const Time& created) { created_ = created.GetSeconds(); }
+
+Time Expirable::GetExpires() const {
+  Time expires(uint32_t{0});
+  expires.Set(expires_);
+  return expires;
+}
+
+void Expirable::SetExpires(const Time& expires) { expires_ = expires.GetSeconds(); }
 
 String Expirable::DirectiveName(EXPIRED_USE_DIRECTIVE directive) {
   return directive == EXPIRED_CONTINUE ? String("Continue") : String("Discard");

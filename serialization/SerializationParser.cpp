@@ -34,11 +34,14 @@ void SerializationParser::AddProperty(const char* key, const char* value) {
   properties_.Add(String(key), String(value), false);
 }
 
+void SerializationParser::EnsureInitialised() const {
+  if (initialised_) return;
+  const_cast<SerializationParser*>(this)->Init();
+  initialised_ = true;
+}
+
 const AttributeList& SerializationParser::Properties() const {
-  if (!initialised_) {
-    const_cast<SerializationParser*>(this)->Init();
-    initialised_ = true;
-  }
+  EnsureInitialised();
   return properties_;
 }
 

@@ -46,6 +46,8 @@ class SerializationParser : public Serializable {
 
   // Adds this parser's property rows (keeping rows already present).
   virtual void Init();
+  // Runs Init now unless it has run; afterwards the parser is only read.
+  void EnsureInitialised() const;
   // The value of property key; fails with ItemNotFoundException when absent.
   virtual String GetProperty(const String& key) const;
   // The text form of one value; tagKey names the kind of value ("StringTag").

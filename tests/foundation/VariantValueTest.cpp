@@ -7,12 +7,11 @@
 
 #include "foundation/Exception.h"
 #include "platform/FaultInjection.h"
+#include "testing/OleTesting.h"
 #include "testing/TextTesting.h"
 
 namespace kw {
 namespace {
-
-std::u16string Units(BSTR text) { return std::u16string(text, SysStringLen(text)); }
 
 // A raw VARIANT that clears itself.
 struct OwnedVariant {

@@ -8,18 +8,11 @@
 
 #include "foundation/Exception.h"
 #include "platform/FaultInjection.h"
+#include "testing/OleTesting.h"
 #include "testing/TextTesting.h"
 
 namespace kw {
 namespace {
-
-std::u16string Units(BSTR text) { return std::u16string(text, SysStringLen(text)); }
-
-// A BSTR that frees itself.
-struct OwnedBSTR {
-  BSTR text;
-  ~OwnedBSTR() { SysFreeString(text); }
-};
 
 const char* const kCannotAllocate = "Memory Exception  -  Cannot Allocate Memory";
 const char* const kCannotWiden = "EncodingException  -  Cannot convert to WideChar";

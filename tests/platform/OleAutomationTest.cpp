@@ -6,17 +6,10 @@
 #include <string>
 
 #include "platform/FaultInjection.h"
+#include "testing/OleTesting.h"
 
 namespace kw {
 namespace {
-
-std::u16string Units(BSTR text) { return std::u16string(text, SysStringLen(text)); }
-
-// A BSTR that frees itself.
-struct OwnedBSTR {
-  BSTR text;
-  ~OwnedBSTR() { SysFreeString(text); }
-};
 
 TEST(OleAutomationTest, LstrlenWCountsUpToTheFirstZeroUnit) {
   EXPECT_EQ(lstrlenW(u"abc"), 3);

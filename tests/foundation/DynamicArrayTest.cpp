@@ -1,0 +1,265 @@
+#include "foundation/DynamicArray.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/Exception.h"
+
+namespace kw {
+namespace {
+
+// Exposes the protected parts that the failure paths need.
+class OpenArray : public DynamicArray<int> {
+ public:
+  using DynamicArray<int>::DynamicArray;
+  using DynamicArray<int>::SetRawList;
+  void Corrupt() {
+    data_ = nullptr;
+    size_ = 3;
+  }
+};
+
+// A Copy that fails the way a damaged source would.
+class FailingCopyArray : public DynamicArray<int> {
+ public:
+  void Copy(const DynamicArray<int>&) override {
+    throw NotInitializedException(String("inner failure"));
+  }
+};
+
+struct Huge {
+  char bytes[1ull << 33];
+};
+
+template <class Action>
+void ExpectFailure(Action action, const char* type, const char* message) {
+  try {
+    action();
+    ADD_FAILURE() << "no exception, expected: " << message;
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetType(), type);
+    EXPECT_EQ(e.GetMessage(), message);
+  }
+}
+
+TEST(DynamicArrayTest, GrowthDoublesUpTo1024ThenAdds1024) {
+  struct Case {
+    unsigned request;
+    unsigned expected;
+  } cases[] = {{1, 2}, {6, 12}, {1024, 2048}, {1025, 2049}, {3000, 4024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    DynamicArray<int> array;
+    array.EnsureSize(c.request);
+    EXPECT_EQ(array.Capacity(), c.expected);
+  }
+}
+
+TEST(DynamicArrayTest, AccessBeyondTheEndGrowsAndKeepsElements) {
+  DynamicArray<int> array;
+  array[5] = 42;
+  EXPECT_EQ(array.Capacity(), 12u);
+  for (unsigned i = 0; i < 12; ++i) array[i] = static_cast<int>(i);
+  array[12] = 99;  // 13 + 13
+  EXPECT_EQ(array.Capacity(), 26u);
+  for (unsigned i = 0; i < 12; ++i) EXPECT_EQ(array[i], static_cast<int>(i));
+  EXPECT_EQ(array[12], 99);
+  EXPECT_EQ(array[20], 0);  // new elements are value-initialised
+}
+
+TEST(DynamicArrayTest, AccessInsideTheAllocationNeverReallocates) {
+  DynamicArray<int> array(10);
+  int* storage = array.Data();
+  for (unsigned i = 0; i < 10; ++i) array[i] = 1;
+  EXPECT_EQ(array.GetPointer(9), storage + 9);
+  EXPECT_EQ(array.Data(), storage);
+  EXPECT_EQ(array.Capacity(), 10u);
+}
+
+TEST(DynamicArrayTest, ExternalStorageIsNeitherOwnedNorFreed) {
+  int* storage = new int[4]{1, 2, 3, 4};
+  {
+    DynamicArray<int> view(storage, 4);
+    EXPECT_FALSE(view.OwnsData());
+    view[1] = 20;
+  }
+  EXPECT_EQ(storage[1], 20);  // still ours, still alive
+  {
+    DynamicArray<int> view(storage, 4);
+    view[4] = 5;  // growth copies into owned storage and leaves ours alone
+    EXPECT_TRUE(view.OwnsData());
+    EXPECT_EQ(view[1], 20);
+    view[1] = 0;
+  }
+  EXPECT_EQ(storage[1], 20);
+  delete[] storage;
+}
+
+TEST(DynamicArrayTest, NonGrowableArrayRefusesAccessPastTheEnd) {
+  DynamicArray<int> array(3);
+  array[2] = 7;
+  array.SetGrowable(false);
+  int* storage = array.Data();
+  ExpectFailure([&] { array[3] = 1; }, "IndexOutOfBoundsException", "Array is not allowed to grow.");
+  EXPECT_EQ(array.Data(), storage);
+  EXPECT_EQ(array.Capacity(), 3u);
+  EXPECT_EQ(array[2], 7);
+}
+
+TEST(DynamicArrayTest, MakeNewReportsAnImpossibleAllocation) {
+  DynamicArray<Huge> array;
+  ExpectFailure([&] { delete array.MakeNew(4294967295u); }, "Memory Exception",
+                "Unable to allocate 4294967295 bytes in DynamicArray::MakeNew()");
+  ExpectFailure([&] { array.EnsureSize(2147483647u); }, "Memory Exception",
+                "Unable to allocate 2147484671 bytes in DynamicArray::MakeNew()");
+  EXPECT_EQ(array.Capacity(), 0u);
+}
+
+TEST(DynamicArrayTest, InvalidRawStorageIsRefused) {
+  OpenArray array(2);
+  ExpectFailure([&] { array.SetRawList(nullptr, 2); }, "NotInitializedException",
+                "An array with an invalid length has been passed to DynamicArray::SetRawList");
+  EXPECT_EQ(array.Capacity(), 2u);
+  ExpectFailure([&] { array.CopyOntoArray(nullptr, 2, 0); }, "NotInitializedException",
+                "An array with an invalid length has been passed to DynamicArray::CopyOntoArray");
+  OpenArray broken;
+  broken.Corrupt();
+  ExpectFailure([&] { array.CopyVolatile(broken); }, "NotInitializedException",
+                "An array with an invalid length has been passed to DynamicArray::CopyVolatile");
+  EXPECT_EQ(array.Capacity(), 2u);
+  broken.SetRawList(nullptr, 0);
+}
+
+TEST(DynamicArrayTest, CopyOntoArrayGrowsAndPlacesElements) {
+  const int source[] = {7, 8, 9};
+  DynamicArray<int> array(2);
+  array.CopyOntoArray(source, 3, 2);
+  EXPECT_EQ(array.Capacity(), 10u);  // EnsureSize(5)
+  EXPECT_EQ(array[2], 7);
+  EXPECT_EQ(array[4], 9);
+}
+
+TEST(DynamicArrayTest, CopyOntoArrayFromItselfSurvivesGrowth) {
+  DynamicArray<int> array(2);
+  array[0] = 1;
+  array[1] = 2;
+  array.CopyOntoArray(array.Data(), 2, 2);
+  EXPECT_EQ(array[2], 1);
+  EXPECT_EQ(array[3], 2);
+}
+
+TEST(DynamicArrayTest, AssignmentCopiesTheElements) {
+  DynamicArray<int> source(3);
+  source[0] = 5;
+  DynamicArray<int> copy;
+  copy = source;
+  copy[0] = 6;
+  EXPECT_EQ(source[0], 5);
+  EXPECT_TRUE(copy.OwnsData());
+  EXPECT_EQ(copy.Capacity(), 6u);  // copied through EnsureSize(3)
+}
+
+TEST(DynamicArrayTest, SharingRefersToTheOtherStorage) {
+  DynamicArray<int> source(3);
+  DynamicArray<int> shared;
+  shared.SetEquals(source, true);
+  EXPECT_EQ(shared.Data(), source.Data());
+  EXPECT_FALSE(shared.OwnsData());
+  shared[1] = 9;
+  EXPECT_EQ(source[1], 9);
+}
+
+TEST(DynamicArrayTest, VolatileSourceHandsOverItsStorage) {
+  DynamicArray<int> source(3);
+  source[0] = 4;
+  source.SetVolatile(true);
+  int* storage = source.Data();
+  DynamicArray<int> target(source);
+  EXPECT_EQ(target.Data(), storage);
+  EXPECT_TRUE(target.OwnsData());
+  EXPECT_TRUE(target.IsVolatile());
+  EXPECT_EQ(source.Capacity(), 0u);
+  EXPECT_EQ(source.Data(), nullptr);
+  EXPECT_FALSE(source.OwnsData());
+}
+
+TEST(DynamicArrayTest, SetEqualsTakesTheFlagsOfTheOther) {
+  DynamicArray<int> source(2);
+  source.SetGrowable(false);
+  DynamicArray<int> target;
+  target = source;
+  EXPECT_FALSE(target.CanGrow());
+  EXPECT_EQ(target.Capacity(), 4u);
+}
+
+TEST(DynamicArrayTest, SetEqualsOverExternalData) {
+  int external[] = {1, 2, 3};
+  DynamicArray<int> copied;
+  copied.SetEquals(external, 3, true);
+  EXPECT_NE(copied.Data(), external);
+  EXPECT_EQ(copied[2], 3);
+  DynamicArray<int> shared;
+  shared.SetEquals(external, 3, false);
+  EXPECT_EQ(shared.Data(), external);
+  EXPECT_FALSE(shared.OwnsData());
+}
+
+TEST(DynamicArrayTest, SetEqualsFailureWithoutCauseLeavesTheArray) {
+  DynamicArray<int> small(2);
+  small[0] = 3;
+  small.SetGrowable(false);
+  DynamicArray<int> large(8);
+  try {
+    small = large;
+    FAIL();
+  } catch (const NotInitializedException& e) {
+    EXPECT_EQ(e.GetMessage(), "An error has been detected in DynamicArray::SetEquals.");
+    EXPECT_EQ(e.GetCause(), nullptr);
+  }
+  EXPECT_EQ(small.Capacity(), 2u);
+  EXPECT_EQ(small[0], 3);
+  EXPECT_FALSE(small.CanGrow());
+}
+
+TEST(DynamicArrayTest, SetEqualsCarriesANotInitializedCause) {
+  FailingCopyArray target;
+  DynamicArray<int> source(2);
+  try {
+    target.SetEquals(source, false);
+    FAIL();
+  } catch (const NotInitializedException& e) {
+    EXPECT_EQ(e.GetMessage(), "An error has been detected in DynamicArray::SetEquals.");
+    ASSERT_NE(e.GetCause(), nullptr);
+    EXPECT_EQ(e.GetCause()->GetMessage(), "inner failure");
+  }
+}
+
+TEST(DynamicArrayTest, SubArraySharesTheStorage) {
+  DynamicArray<int> array(6);
+  DynamicArray<int> view = array.SubArray(2, 3);
+  EXPECT_EQ(view.Capacity(), 3u);
+  EXPECT_FALSE(view.OwnsData());
+  view[0] = 11;
+  EXPECT_EQ(array[2], 11);
+  EXPECT_THROW(array.SubArray(5, 2), IndexOutOfBoundsException);
+}
+
+TEST(DynamicArrayTest, CloneIsARealCopyEvenWhenVolatile) {
+  DynamicArray<int> array(2);
+  array[0] = 1;
+  array.SetVolatile(true);
+  std::unique_ptr<DynamicArray<int>> copy(array.Clone());
+  EXPECT_NE(copy->Data(), array.Data());
+  EXPECT_EQ((*copy)[0], 1);
+  EXPECT_EQ(array.Capacity(), 2u);
+}
+
+TEST(DynamicArrayTest, MoveLeavesTheSourceEmpty) {
+  DynamicArray<int> source(3);
+  int* storage = source.Data();
+  DynamicArray<int> target(std::move(source));
+  EXPECT_EQ(target.Data(), storage);
+  EXPECT_EQ(source.Capacity(), 0u);  // NOLINT: checking the moved-from state
+}
+
+}  // namespace
+}  // namespace kw

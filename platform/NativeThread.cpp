@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -75,12 +76,16 @@ int NativeThread::Start(std::function<void()> body) {
   StartRecord start;
   start.control = std::make_shared<ThreadControl>();
   start.body = std::move(body);
+  // Set before the thread exists: its body may ask this handle for its id.
+  control_ = start.control;
   pthread_t created;
   const int error = pthread_create(&created, nullptr, &ThreadEntry::Run, &start);
-  if (error != 0) return error;
+  if (error != 0) {
+    control_.reset();
+    return error;
+  }
   std::unique_lock<std::mutex> lock(start.mutex);
   start.installed.wait(lock, [&start] { return start.ready; });
-  control_ = start.control;
   native_ = created;
   joinable_ = true;
   return 0;
@@ -124,6 +129,12 @@ int NativeThread::Nice() const {
   if (control_ == nullptr) return 0;
   errno = 0;
   const int nice = getpriority(PRIO_PROCESS, control_->Id());
+  return errno == 0 ? nice : 0;
+}
+
+int NativeThread::ProcessNice() {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
   return errno == 0 ? nice : 0;
 }
 

@@ -73,6 +73,9 @@ class NativeThread {
   int SetNice(int nice);
   // The nice value, or 0 when it cannot be read.
   int Nice() const;
+  // The nice value of the process (its main thread), the base that thread
+  // priorities are set relative to.
+  static int ProcessNice();
   // See the header comment. Without a thread, does nothing.
   void Terminate();
   bool TerminationRequested() const;

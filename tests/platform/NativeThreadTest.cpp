@@ -9,21 +9,15 @@
 #include <thread>
 
 #include "platform/WaitableEvent.h"
-#include "platform/WaitableMutex.h"
+#include "testing/Await.h"
 
 namespace kw::platform {
 namespace {
 
+using test::AwaitCondition;
+
 constexpr uint32_t kGenerous = 10000;
 
-template <typename Done>
-void AwaitCondition(Done done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "condition never came true";
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
 
 TEST(NativeThreadTest, StartRunsTheBodyOnAThreadOfItsOwn) {
   std::atomic<uint32_t> seenId{0};

@@ -13,9 +13,12 @@
 #include "platform/WaitableEvent.h"
 #include "platform/WaitableMutex.h"
 #include "platform/WaitableSemaphore.h"
+#include "testing/Await.h"
 
 namespace kw::platform {
 namespace {
+
+using test::AwaitCondition;
 
 constexpr uint32_t kGenerous = 10000;  // ms; a wait that must not run out
 
@@ -27,16 +30,6 @@ std::shared_ptr<WaitableEvent> ManualEvent(bool signalled = false) {
   return std::make_shared<WaitableEvent>(WaitableEvent::MANUAL_RESET, signalled);
 }
 
-// Spins (with short sleeps) until done() holds; fails the test after a
-// generous limit instead of hanging.
-template <typename Done>
-void AwaitCondition(Done done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "condition never came true";
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
 
 TEST(WaitableObjectTest, AutoResetEventIsTakenByOneWait) {
   auto event = AutoEvent(true);

@@ -47,11 +47,6 @@ NewString::operator String() const { return String(Data(), count_); }
 
 NewString::operator Buffer() const { return Buffer(data_, count_); }
 
-NewString& NewString::Append(char c) {
-  Base::Append(static_cast<unsigned char>(c));
-  return *this;
-}
-
 NewString& NewString::Append(const NewString& text) {
   Base::Append(static_cast<const Base&>(text));
   return *this;
@@ -72,7 +67,9 @@ char& NewString::At(unsigned position) {
   return reinterpret_cast<char&>(data_[position]);
 }
 
-const char& NewString::At(unsigned position) const { return const_cast<NewString*>(this)->At(position); }
+const char& NewString::At(unsigned position) const {
+  return const_cast<NewString*>(this)->At(position);
+}
 
 NewString NewString::SubString(unsigned start, unsigned count) const {
   return NewString(SubList(start, count));
@@ -83,7 +80,8 @@ unsigned NewString::Find(char c, unsigned start, LIST_NAVIGATION_DIRECTION direc
 }
 
 unsigned NewString::Find(const NewString& sub, unsigned start) const {
-  if (start > count_) throw IndexOutOfBoundsException(String("Startposition exceeds NewString size"));
+  if (start > count_)
+    throw IndexOutOfBoundsException(String("Startposition exceeds NewString size"));
   if (count_ == 0) throw ItemNotFoundException(String("NewString is empty."));
   if (sub.count_ == 0) return 0;
   const void* hit = memmem(data_ + start, count_ - start, sub.data_, sub.count_);
@@ -130,9 +128,9 @@ List<NewString> NewString::Split(const NewString& separator, unsigned maxPieces)
   unsigned position = 0;
   // A maxPieces of 0 counts down through the unsigned range: no limit.
   for (unsigned left = maxPieces; left != 1 && separator.count_ > 0; --left) {
-    const void* hit = position < count_
-                          ? memmem(data_ + position, count_ - position, separator.data_, separator.count_)
-                          : nullptr;
+    const void* hit = position < count_ ? memmem(data_ + position, count_ - position,
+                                                 separator.data_, separator.count_)
+                                        : nullptr;
     if (hit == nullptr) break;
     const auto index = static_cast<unsigned>(static_cast<const unsigned char*>(hit) - data_);
     pieces.Append(NewString(Data() + position, index - position));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/Exception.h"
+#include "foundation/NewString.h"
 
 namespace kw {
 namespace {
@@ -122,6 +123,8 @@ String Integer::ToString() const {
   const auto result = std::to_chars(text, text + sizeof text, value_);
   return String(text, static_cast<unsigned>(result.ptr - text));
 }
+
+Integer::operator NewString() const { return NewString(ToString()); }
 
 String Integer::Format(const String& format) const {
   std::string prefix, suffix;

@@ -20,6 +20,8 @@
 
 namespace kw {
 
+class NewString;
+
 class Integer {
  public:
   Integer(int value = 0) : value_(value) {}  // NOLINT: a number stands for an Integer
@@ -35,6 +37,8 @@ class Integer {
 
   // Decimal text, "-" in front of negative values.
   String ToString() const;
+  // The same decimal text.
+  operator NewString() const;  // NOLINT: converts like the number's text
   // printf-style text of |value| with format (one integer conversion such as
   // "%d", "%08x"; plain text and "%%" may surround it), "-" in front of
   // negative values; at most 255 characters. Any other conversion fails with

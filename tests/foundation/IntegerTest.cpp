@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Exception.h"
+#include "foundation/NewString.h"
 #include "testing/TextTesting.h"
 
 namespace kw {
@@ -39,7 +40,9 @@ TEST(IntegerTest, LongReadingKeepsSixtyFourBits) {
   EXPECT_EQ(Integer::ParseLong(String("99999999999999999999")), LLONG_MAX);
 }
 
-TEST(IntegerTest, DecimalText) {
+TEST(IntegerTest, DecimalTextAndNewStringForm) {
+  const NewString text = Integer(-40);
+  EXPECT_EQ(text, "-40");
   EXPECT_EQ(Integer(0).ToString(), "0");
   EXPECT_EQ(Integer(-123).ToString(), "-123");
   EXPECT_EQ(Integer(INT_MIN).ToString(), "-2147483648");

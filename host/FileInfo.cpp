@@ -1,0 +1,19 @@
+#include "host/FileInfo.h"
+
+#include "monitoring/Folder.h"
+#include "platform/FileSystem.h"
+
+namespace kw {
+
+FileInfo::FileInfo(const String& path) : path_(path) { Refresh(); }
+
+void FileInfo::Refresh() {
+  platform::FileStatus status;
+  const int error = platform::GetStatus(path_, &status);
+  if (error != 0) platform::ThrowFileFailure("FileInfo::Refresh()", path_, error);
+  attributes_ = Folder::AttributesOf(status);
+  size_ = status.size;
+  modified_ = status.modifiedNanoseconds;
+}
+
+}  // namespace kw

@@ -1,0 +1,83 @@
+#pragma once
+
+// File and directory calls of the host system, the only place the library
+// touches them. Paths are "/"-separated byte strings. Every call retries an
+// interrupted system call itself and reports a failure as the errno value it
+// returns (0 means success); ErrorText turns that value into the system's
+// own description; a path holding a zero byte is refused with EINVAL.
+// Callers turn failures into the library's exceptions.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/String.h"
+
+namespace kw::platform {
+
+enum class FileOpenMode {
+  kRead,           // existing file, reading only
+  kWrite,          // writing; created when missing, kept otherwise
+  kWriteTruncate,  // writing; created when missing, emptied otherwise
+  kAppend,         // every write goes to the current end; created when missing
+};
+
+// One open file, closed when the handle goes away. Move-only. One thread at
+// a time may use a handle.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  ~FileHandle();
+
+  // Opens path in mode, closing what was open before. Returns 0 or errno.
+  int Open(const String& path, FileOpenMode mode);
+  bool IsOpen() const { return descriptor_ >= 0; }
+  // Reads up to count bytes at offset into bytes; fewer only at the end of
+  // the file. The count read goes to *read. Returns 0 or errno.
+  int ReadAt(uint64_t offset, void* bytes, size_t count, size_t* read) const;
+  // Writes all count bytes at offset; ignored as to place in kAppend mode,
+  // where each call is one write at the end. Returns 0 or errno.
+  int WriteAt(uint64_t offset, const void* bytes, size_t count) const;
+  // The file's current size in *size. Returns 0 or errno.
+  int Size(uint64_t* size) const;
+  // Closes the file; returns 0 or the errno of a failing close.
+  int Close();
+
+ private:
+  int descriptor_ = -1;
+  bool append_ = false;
+};
+
+// What lstat tells of a path. A symbolic link to a directory counts as a
+// directory too, as a directory link does on the original platform.
+struct FileStatus {
+  bool isDirectory = false;
+  bool isRegular = false;
+  bool isSymbolicLink = false;
+  bool ownerMayWrite = false;
+  // Fewer blocks are allocated than the size needs.
+  bool isSparse = false;
+  uint64_t size = 0;
+  // Last modification, in nanoseconds since 1970.
+  int64_t modifiedNanoseconds = 0;
+};
+
+// The status of path itself (a link is not followed). Returns 0 or errno.
+int GetStatus(const String& path, FileStatus* status);
+// Every entry name of the directory, "." and ".." included, in the order
+// the system gives them. Returns 0 or errno.
+int ListDirectory(const String& path, std::vector<String>* names);
+// Renames from to to. Returns 0 or errno.
+int RenamePath(const String& from, const String& to);
+// Removes a file or an empty directory. Returns 0 or errno.
+int RemovePath(const String& path);
+// The system's description of an errno value.
+String ErrorText(int error);
+// Throws FileException "<operation> failed for '<path>': <reason>".
+[[noreturn]] void ThrowFileFailure(const char* operation, const String& path, int error);
+
+}  // namespace kw::platform

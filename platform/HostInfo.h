@@ -1,0 +1,18 @@
+#pragma once
+
+// Facts about the machine and the calling thread.
+
+#include <cstdint>
+
+#include "foundation/String.h"
+
+namespace kw::platform {
+
+// The machine's own host name (gethostname); empty when the system refuses
+// to tell. Any thread.
+String HostName();
+
+// The system's identifier of the calling thread (gettid). Any thread.
+uint64_t CurrentThreadId();
+
+}  // namespace kw::platform

@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/ByteSearch.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/Exception.h"
 
@@ -434,15 +435,18 @@ class List : public DynamicArray<T> {
       return i;
     }
   }
-  // Index of the first run equal to items, or count_ (also for empty items).
-  unsigned IndexOfRun(const List& items) const {
-    if (items.count_ == 0 || items.count_ > count_) return count_;
+  // Index of the first run equal to items at or after from, or count_ (also
+  // for empty items).
+  unsigned IndexOfRun(const List& items, unsigned from = 0) const {
+    if (items.count_ == 0 || from >= count_ || items.count_ > count_ - from) return count_;
     if constexpr (kIsByte) {
-      const void* hit = memmem(this->data_, count_, items.data_, items.count_);
-      return hit == nullptr ? count_
-                            : static_cast<unsigned>(static_cast<const T*>(hit) - this->data_);
+      const auto* text = reinterpret_cast<const unsigned char*>(this->data_);
+      const unsigned char* hit =
+          FindBytes(text + from, count_ - from, reinterpret_cast<const unsigned char*>(items.data_),
+                    items.count_);
+      return hit == nullptr ? count_ : static_cast<unsigned>(hit - text);
     } else {
-      const T* hit = std::search(begin(), end(), items.begin(), items.end());
+      const T* hit = std::search(begin() + from, end(), items.begin(), items.end());
       return static_cast<unsigned>(hit - begin());
     }
   }

@@ -176,7 +176,7 @@ ObjectList NeuralNetwork::GetAllNeurons() const {
   UpdateNeurons();
   ObjectList all(static_cast<int>(arithmetic_.NeuronCount()));
   for (const List<Neuron>& row : neurons_) {
-    for (const Neuron& neuron : row) all.Add(&neuron, false);
+    for (const Neuron& neuron : row) all.Add(&neuron);
   }
   return all;
 }
@@ -287,7 +287,7 @@ AttributeList NeuralNetwork::GetAllMembers(const SerializationParser* parser) co
   ObjectList neurons(static_cast<int>(arithmetic_.NeuronCount()));
   neurons.SetOwner(false);  // refers to the grid's neurons while writing
   for (const List<Neuron>& row : neurons_) {
-    for (const Neuron& neuron : row) neurons.Add(&neuron, false);
+    for (const Neuron& neuron : row) neurons.Add(&neuron);
   }
   AttributeList members;
   members.Add(String(kLayers), topology_.ToString());

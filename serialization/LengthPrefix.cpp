@@ -1,0 +1,69 @@
+#include "serialization/LengthPrefix.h"
+
+#include "foundation/Exception.h"
+
+namespace kw {
+namespace {
+
+// Longest part of a malformed length quoted in a message.
+constexpr size_t kQuotedLengthLimit = 40;
+
+String QuotedLength(std::string_view prefix) {
+  const bool cut = prefix.size() > kQuotedLengthLimit;
+  const std::string_view shown = cut ? prefix.substr(0, kQuotedLengthLimit) : prefix;
+  String text("\"");
+  text += String(shown.data(), static_cast<unsigned>(shown.size()));
+  if (cut) text += String("...");
+  return text + String("\"");
+}
+
+}  // namespace
+
+size_t FormatDecimal(size_t n, char* digits) {
+  char reversed[20];
+  size_t count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  for (size_t i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
+  return count;
+}
+
+size_t LengthPrefixedSize(size_t valueLength, size_t separatorLength) {
+  char digits[20];
+  return FormatDecimal(valueLength, digits) + separatorLength + valueLength;
+}
+
+std::string_view TakeLengthPrefixed(std::string_view& text, std::string_view separator) {
+  if (text.empty()) throw ItemNotFoundException(String("String is empty."));
+  const size_t end = text.find(separator);
+  if (end == std::string_view::npos) {
+    throw ItemNotFoundException(
+        String("SubString \"") +
+        String(separator.data(), static_cast<unsigned>(separator.size())) +
+        String("\" not found."));
+  }
+  const std::string_view prefix = text.substr(0, end);
+  const size_t available = text.size() - end - separator.size();
+  bool isNumber = !prefix.empty();
+  for (const char c : prefix) isNumber = isNumber && c >= '0' && c <= '9';
+  if (!isNumber) {
+    throw ParsingException(String("The length ") + QuotedLength(prefix) +
+                           String(" of a serialized value is not a decimal number."));
+  }
+  size_t length = 0;
+  for (const char c : prefix) {
+    length = length * 10 + static_cast<size_t>(c - '0');
+    if (length > available) break;  // also keeps the number from overflowing
+  }
+  if (length > available) {
+    throw IndexOutOfBoundsException(
+        String("The SubString specified exceeds the length of the original string."));
+  }
+  const std::string_view value = text.substr(end + separator.size(), length);
+  text.remove_prefix(end + separator.size() + length);
+  return value;
+}
+
+}  // namespace kw

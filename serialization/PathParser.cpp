@@ -1,0 +1,11 @@
+#include "serialization/PathParser.h"
+
+namespace kw {
+
+void PathParser::Init() {
+  AddProperty(ItemSeparator, "\\");
+  AddProperty(PropertySeparator, ";");
+  AddProperty(NameValSeparator, "=");
+}
+
+}  // namespace kw

@@ -1,0 +1,91 @@
+#include "serialization/SerializedObject.h"
+
+#include "foundation/Exception.h"
+#include "serialization/LengthPrefix.h"
+
+namespace kw {
+namespace {
+
+constexpr std::string_view kSeparator = "-";
+
+void AppendPrefixed(std::string& text, std::string_view item) {
+  char digits[20];
+  const size_t count = FormatDecimal(item.size(), digits);
+  text.reserve(text.size() + count + kSeparator.size() + item.size());
+  text.append(digits, count).append(kSeparator).append(item);
+}
+
+}  // namespace
+
+SerializedObject::SerializedObject(const String& text) : text_(ViewOf(text)) {}
+
+SerializedObject::SerializedObject(const char* text) : text_(text == nullptr ? "" : text) {}
+
+String SerializedObject::ToString() const {
+  return TextOf(View());
+}
+
+void SerializedObject::Clear() {
+  text_.clear();
+  offset_ = 0;
+}
+
+SerializedObject& SerializedObject::Append(const String& item) { return Append(ViewOf(item)); }
+
+SerializedObject& SerializedObject::Append(const SerializedObject& item) {
+  if (&item == this) {
+    const std::string copy(View());
+    return Append(std::string_view(copy));
+  }
+  return Append(item.View());
+}
+
+SerializedObject& SerializedObject::Append(std::string_view item) {
+  Compact();
+  AppendPrefixed(text_, item);
+  return *this;
+}
+
+std::string_view SerializedObject::TakeItem(std::string_view& text) {
+  return TakeLengthPrefixed(text, kSeparator);
+}
+
+SerializedObject SerializedObject::Next() {
+  std::string_view rest = View();
+  const std::string_view item = TakeItem(rest);
+  offset_ = text_.size() - rest.size();
+  return SerializedObject(item);
+}
+
+SerializedObject& SerializedObject::Encapsulate() {
+  std::string wrapped;
+  AppendPrefixed(wrapped, View());
+  text_ = std::move(wrapped);
+  offset_ = 0;
+  return *this;
+}
+
+SerializedObject& SerializedObject::Decapsulate() {
+  std::string_view rest = View();
+  try {
+    const std::string_view inner = TakeItem(rest);
+    text_ = std::string(inner);
+    offset_ = 0;
+  } catch (const Exception& cause) {
+    NotInitializedException failure(
+        String("The Serialization data in question is not encapsulated."));
+    failure += cause;
+    throw failure;
+  }
+  return *this;
+}
+
+// Drops the items already taken once they are the larger part, so that a
+// text used alternately for Next and Append does not keep growing.
+void SerializedObject::Compact() {
+  if (offset_ == 0 || offset_ < text_.size() / 2) return;
+  text_.erase(0, offset_);
+  offset_ = 0;
+}
+
+}  // namespace kw

@@ -120,10 +120,10 @@ Attribute TaggedParser::ReadAttribute(const String& text) const {
 }
 
 AttributeList TaggedParser::ReadAttributeList(const String& text) const {
-  return ReadAttributeList(ViewOf(text));
+  return ReadAttributeListView(ViewOf(text));
 }
 
-AttributeList TaggedParser::ReadAttributeList(std::string_view text) const {
+AttributeList TaggedParser::ReadAttributeListView(std::string_view text) const {
   const ListFramings framings = Framings();
   std::string_view items = framings.list.Take(text);
   AttributeList attributes;

@@ -50,7 +50,7 @@ class TaggedParser : public SerializationParser {
   String WriteAttributeList(const AttributeList& attributes) const override;
 
   // The same operations on views and growing texts, for callers that nest.
-  AttributeList ReadAttributeList(std::string_view text) const;
+  AttributeList ReadAttributeListView(std::string_view text) const;
   void AppendAttributeList(std::string& out, const AttributeList& attributes) const;
 
  protected:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/ByteSearch.h"
 #include "foundation/Exception.h"
 #include "foundation/String.h"
 
@@ -161,7 +162,7 @@ Buffer Buffer::SubBuffer(unsigned start, unsigned end) const {
 
 bool Buffer::Contains(const Buffer& sub) const {
   if (sub.size_ == 0 || size_ == 0) return false;
-  return memmem(data_, size_, sub.data_, sub.size_) != nullptr;
+  return FindBytes(data_, size_, sub.data_, sub.size_) != nullptr;
 }
 
 bool Buffer::Contains(char c) const {
@@ -188,8 +189,8 @@ unsigned Buffer::Find(const Buffer& sub, unsigned start) const {
   }
   if (sub.size_ == 0) return 0;
   if (start < size_) {
-    const void* hit = memmem(data_ + start, size_ - start, sub.data_, sub.size_);
-    if (hit != nullptr) return static_cast<unsigned>(static_cast<const unsigned char*>(hit) - data_);
+    const unsigned char* hit = FindBytes(data_ + start, size_ - start, sub.data_, sub.size_);
+    if (hit != nullptr) return static_cast<unsigned>(hit - data_);
   }
   throw ItemNotFoundException(QuotedText("SubBuffer \"", sub, "\" not found."));
 }
@@ -210,30 +211,6 @@ unsigned Buffer::FindNotOf(const Buffer& chars, unsigned start, SEARCH_DIRECTION
         QuotedText("Unable to locate character(s) \"", chars, "\" in the string."));
   }
   return static_cast<unsigned>(hit);
-}
-
-bool Buffer::operator==(const Buffer& other) const {
-  return size_ == other.size_ && (size_ == 0 || std::memcmp(data_, other.data_, size_) == 0);
-}
-
-// Ordering compares unsigned bytes; when one text is a prefix of the other the
-// longer one is the lesser. Empty texts sort first.
-bool Buffer::operator<(const Buffer& other) const {
-  if (other.size_ == 0) return false;
-  if (size_ == 0) return true;
-  const unsigned common = size_ < other.size_ ? size_ : other.size_;
-  const int order = std::memcmp(data_, other.data_, common);
-  if (order != 0) return order < 0;
-  return size_ > other.size_;
-}
-
-bool Buffer::operator>(const Buffer& other) const {
-  if (size_ == 0) return false;
-  if (other.size_ == 0) return true;
-  const unsigned common = size_ < other.size_ ? size_ : other.size_;
-  const int order = std::memcmp(data_, other.data_, common);
-  if (order != 0) return order > 0;
-  return size_ < other.size_;
 }
 
 String Buffer::ToString() const {

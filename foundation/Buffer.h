@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/Object.h"
 
@@ -64,11 +65,26 @@ class Buffer : public Object {
   unsigned FindAnyOf(const Buffer& chars, unsigned start, SEARCH_DIRECTION direction) const;
   unsigned FindNotOf(const Buffer& chars, unsigned start, SEARCH_DIRECTION direction) const;
 
-  // Ordering: a proper prefix is the greater text ("abc" < "ab"); see String.
-  bool operator==(const Buffer& other) const;
+  // Equal sizes and bytes. Inline: comparisons are on every hot path.
+  bool operator==(const Buffer& other) const {
+    return size_ == other.size_ && (size_ == 0 || std::memcmp(data_, other.data_, size_) == 0);
+  }
   bool operator!=(const Buffer& other) const { return !(*this == other); }
-  bool operator<(const Buffer& other) const;
-  bool operator>(const Buffer& other) const;
+  // Ordering compares unsigned bytes; an empty text sorts first, and when one
+  // text is a proper prefix of the other the longer one is the lesser
+  // ("abc" < "ab"). operator> is the mirror image.
+  bool operator<(const Buffer& other) const {
+    if (other.size_ == 0) return false;
+    if (size_ == 0) return true;
+    const int order = std::memcmp(data_, other.data_, size_ < other.size_ ? size_ : other.size_);
+    return order != 0 ? order < 0 : size_ > other.size_;
+  }
+  bool operator>(const Buffer& other) const {
+    if (size_ == 0) return false;
+    if (other.size_ == 0) return true;
+    const int order = std::memcmp(data_, other.data_, size_ < other.size_ ? size_ : other.size_);
+    return order != 0 ? order > 0 : size_ < other.size_;
+  }
 
   // The bytes read as a zero-terminated text (ends at the first zero byte).
   String ToString() const;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/ByteSearch.h"
 #include "foundation/Exception.h"
 #include "foundation/TextBuilder.h"
 
@@ -70,12 +71,12 @@ unsigned String::Find(const String& sub, unsigned start) const {
   if (start > length) throw IndexOutOfBoundsException(String("Startposition exceeds String size"));
   if (length == 0) throw ItemNotFoundException(String("String is empty."));
   if (sub.buffer_.Length() == 0) return 0;
-  const void* hit = memmem(buffer_.Data() + start, length - start, sub.buffer_.Data(),
-                           sub.buffer_.Length());
+  const unsigned char* hit =
+      FindBytes(buffer_.Data() + start, length - start, sub.buffer_.Data(), sub.buffer_.Length());
   if (hit == nullptr) {
     throw ItemNotFoundException(String("SubString \"") + sub + String("\" not found."));
   }
-  return static_cast<unsigned>(static_cast<const unsigned char*>(hit) - buffer_.Data());
+  return static_cast<unsigned>(hit - buffer_.Data());
 }
 
 unsigned String::FindAnyOf(const String& chars, unsigned start, SEARCH_DIRECTION direction) const {
@@ -108,9 +109,10 @@ String String::Replace(const String& what, const String& with, bool all) const {
   TextBuilder result(length);
   unsigned position = 0;
   while (position < length) {
-    const void* hit = memmem(data + position, length - position, what.buffer_.Data(), patternLength);
+    const unsigned char* hit =
+        FindBytes(data + position, length - position, what.buffer_.Data(), patternLength);
     if (hit == nullptr) break;
-    const auto index = static_cast<unsigned>(static_cast<const unsigned char*>(hit) - data);
+    const auto index = static_cast<unsigned>(hit - data);
     result.Add(data + position, index - position).Add(with);
     position = index + patternLength;
     if (!all) break;

@@ -33,11 +33,11 @@ Buffer ActivityLog::MakeLine(const String& text) const {
 
 void ActivityLog::WriteLine(const String& text) { GetDataSource().Append(MakeLine(text)); }
 
-void ActivityLog::WriteRow(const std::vector<String>& items, const String& separator) {
+void ActivityLog::WriteRow(const List<NewString>& items, const String& separator) {
   TextBuilder row;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) row.Add(separator);
-    row.Add(items[i]);
+  for (const NewString& item : items) {
+    if (&item != items.begin()) row.Add(separator);
+    row.Add(item.begin(), item.Count());
   }
   WriteLine(row.ToString());
 }

@@ -15,8 +15,8 @@
 // One object is used by one thread at a time; several threads may log to
 // the same file through objects of their own, each line being one append.
 
-#include <vector>
-
+#include "foundation/List.h"
+#include "foundation/NewString.h"
 #include "foundation/String.h"
 #include "net/DataSourceHandler.h"
 
@@ -33,7 +33,7 @@ class ActivityLog : public DataSourceHandler {
   // Appends one line holding text (see the header comment).
   void WriteLine(const String& text);
   // Appends one line whose text is the items joined with separator.
-  void WriteRow(const std::vector<String>& items, const String& separator);
+  void WriteRow(const List<NewString>& items, const String& separator);
 
   // The path of the module-directory file of that name: the module
   // directory + name + ".kwl".

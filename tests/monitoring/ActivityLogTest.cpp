@@ -11,28 +11,15 @@
 #include "foundation/Exception.h"
 #include "host/File.h"
 #include "platform/HostInfo.h"
+#include "tests/testing/MemorySource.h"
 #include "tests/testing/TemporaryDirectory.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
 
+using kw::test::MemorySource;
 using kw::test::TemporaryDirectory;
-
-// Collects what is appended, to see lines as written to a stream that is
-// not a file.
-class Recorder : public DataSource {
- public:
-  explicit Recorder(std::string* sink) : sink_(sink) {}
-  Recorder* Clone() const override { return new Recorder(*this); }
-  Buffer ReadAll() override { return Buffer(); }
-  Buffer Read(unsigned) override { return Buffer(); }
-  void Append(const Buffer& data) override { *sink_ += StdText(data); }
-  void Reset() override {}
-
- private:
-  std::string* sink_;
-};
 
 std::string Prefix() {
   return "," + StdText(platform::HostName()) + "," + std::to_string(platform::CurrentThreadId()) +
@@ -70,26 +57,29 @@ TEST(ActivityLogTest, DefaultLogAppendsFileLinesWithCarriageReturns) {
 }
 
 TEST(ActivityLogTest, OtherStreamsGetPlainLineFeeds) {
-  std::string written;
-  ActivityLog log{Recorder(&written)};
+  auto record = std::make_shared<MemorySource::Record>();
+  ActivityLog log{MemorySource(record)};
   log.WriteLine(String("a\nb"));
+  const std::string& written = record->appended;
   EXPECT_TRUE(std::regex_match(written, std::regex("\\d+" + Prefix() + "a\nb\n"))) << written;
 }
 
 TEST(ActivityLogTest, WriteRowJoinsItemsWithTheSeparator) {
   struct Case {
-    std::vector<String> items;
+    List<NewString> items;
     std::string text;
   } cases[] = {
-      {{String("From"), String("0.99"), String(""), String("Body")}, "From|0.99||Body"},
-      {{String("only")}, "only"},
-      {{}, ""},
+      {List<NewString>({"From", "0.99", "", "Body"}), "From|0.99||Body"},
+      {List<NewString>({"", "x"}), "|x"},
+      {List<NewString>({"only"}), "only"},
+      {List<NewString>(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string written;
-    ActivityLog log{Recorder(&written)};
+    auto record = std::make_shared<MemorySource::Record>();
+    ActivityLog log{MemorySource(record)};
     log.WriteRow(c.items, String("|"));
+    const std::string& written = record->appended;
     ASSERT_GT(written.size(), c.text.size() + 1);
     EXPECT_EQ(written.substr(written.size() - c.text.size() - 1), c.text + "\n");
     EXPECT_NE(written.find(Prefix() + c.text + "\n"), std::string::npos);

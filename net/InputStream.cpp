@@ -1,0 +1,89 @@
+#include "net/InputStream.h"
+
+#include "foundation/Exception.h"
+
+namespace kw {
+
+InputStream::InputStream(const InputStream& other)
+    : BlockBuffer(other),
+      Reader(other),
+      reader_(other.reader_ == nullptr ? nullptr : other.reader_->Clone()) {}
+
+InputStream& InputStream::operator=(const InputStream& other) {
+  if (this != &other) {
+    BlockBuffer::operator=(other);
+    Reader::operator=(other);
+    SetReader(other.reader_);
+  }
+  return *this;
+}
+
+InputStream::~InputStream() {
+  if (reader_ != nullptr) reader_->Release();
+}
+
+Reader& InputStream::GetReader() const {
+  if (reader_ == nullptr) {
+    throw NotInitializedException(String("Reader stream not initialized in InputStream."));
+  }
+  return *reader_;
+}
+
+void InputStream::SetReader(const Reader* reader) {
+  Reader* copy = reader == nullptr ? nullptr : reader->Clone();
+  if (reader_ != nullptr) reader_->Release();
+  reader_ = copy;
+}
+
+InputStream& InputStream::UpstreamStream(const char* failure) const {
+  auto* upstream = dynamic_cast<InputStream*>(reader_);
+  if (upstream == nullptr) throw IncompatibleTypeException(String(failure));
+  return *upstream;
+}
+
+Buffer InputStream::ReadRawBlock(unsigned size) {
+  if (reader_ == nullptr) return GetDataSource().Read(size);
+  // The upstream check reports with the output stream's text, as callers
+  // of this library have always seen it.
+  return UpstreamStream(
+             "An incompatible stream was detected during a call to "
+             "OutputStream::RelayToNextStream().")
+      .Read(size);
+}
+
+Buffer InputStream::Read(unsigned count, bool flush) {
+  const unsigned pending = GetBufferedSize();
+  const unsigned missing = count > pending ? count - pending : 0;
+  const unsigned blocks = BlocksFor(missing);
+  for (unsigned i = 0; i < blocks; ++i) AddPending(Operate(ReadRawBlock(GetBlockSize())));
+  if (flush) {
+    if (reader_ != nullptr) {
+      InputStream& upstream = UpstreamStream(
+          "InputStream::Read cannot be asked to Flush when you are using a real Reader.");
+      AddPending(Operate(upstream.Flush()));
+    } else if (HasDataSource()) {
+      AddBlocks(GetDataSource().ReadAll());
+    }
+    count = GetBufferedSize();
+  }
+  return TakeBlock(count);
+}
+
+void InputStream::AddToBuffer(const Buffer& data) {
+  if (reader_ != nullptr) {
+    UpstreamStream("InputStream::AddToBuffer cannot be called when you are using a real Reader.")
+        .AddToBuffer(data);
+    return;
+  }
+  AddBlocks(data);
+}
+
+void InputStream::AddBlocks(const Buffer& data) {
+  const unsigned size = GetBlockSize();
+  for (unsigned start = 0; start < data.Length(); start += size) {
+    const unsigned end = data.Length() - start > size ? start + size : data.Length();
+    AddPending(Operate(data.SubBuffer(start, end)));
+  }
+}
+
+}  // namespace kw

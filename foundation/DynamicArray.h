@@ -6,7 +6,9 @@
 // Access beyond the end grows the array (when growth is allowed) to
 // n + min(n, 1024) elements for a request of n, so growth doubles up to 1024
 // elements of headroom and then adds 1024 at a time. Access inside the
-// allocation never reallocates.
+// allocation never reallocates. Blocks of plain (trivially copyable)
+// elements come from the C allocator and grow with realloc, so the linear
+// growth of large arrays is mostly done in place.
 //
 //   DynamicArray<int> numbers;
 //   numbers[5] = 1;               // grows to 12 elements
@@ -21,8 +23,9 @@
 // Not synchronised: one thread uses an array at a time.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -46,7 +49,7 @@ class DynamicArray : public Object, public Growable {
  public:
   DynamicArray() = default;
   // n elements (value-initialised), owned and growable.
-  explicit DynamicArray(unsigned n) : data_(Allocate(n)), size_(n) {}
+  explicit DynamicArray(unsigned n) : data_(Allocate(n)), size_(n), allocatedHere_(true) {}
   // Over n elements of external storage that this array never frees.
   DynamicArray(T* data, unsigned n) { SetRawList(data, n); }
   // A copy, or the hand-over of other's storage when other is volatile.
@@ -86,6 +89,7 @@ class DynamicArray : public Object, public Growable {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     ownsData_ = std::exchange(other.ownsData_, false);
+    allocatedHere_ = std::exchange(other.allocatedHere_, false);
   }
   // Copies other's elements onto the start of this array, growing it as needed.
   virtual void Copy(const DynamicArray& other) { CopyOntoArray(other.data_, other.size_, 0); }
@@ -96,6 +100,7 @@ class DynamicArray : public Object, public Growable {
     data_ = other.data_;
     size_ = other.size_;
     ownsData_ = false;
+    allocatedHere_ = other.allocatedHere_;
   }
   // Copies count elements from source to positions offset .. offset + count - 1,
   // growing the array as needed. source may lie inside this array.
@@ -124,17 +129,28 @@ class DynamicArray : public Object, public Growable {
   // growth leaves the old storage in place.
   void Grow(unsigned newSize) override {
     if (!canGrow_) throw IndexOutOfBoundsException(String("Array is not allowed to grow."));
-    std::unique_ptr<T[]> fresh(Allocate(newSize));
+    if constexpr (kPlain) {
+      // Our own blocks of plain elements are resized in place where the
+      // allocator can, so the linear growth beyond 1024 stays cheap.
+      if (ownsData_ && allocatedHere_ && data_ != nullptr) return Resize(newSize);
+    }
+    T* fresh = Allocate(newSize);
     const unsigned kept = std::min(size_, newSize);
-    if (ownsData_) {
-      MoveElements(fresh.get(), data_, kept);
-    } else {
-      CopyElements(fresh.get(), data_, kept);
+    try {
+      if (ownsData_) {
+        MoveElements(fresh, data_, kept);
+      } else {
+        CopyElements(fresh, data_, kept);
+      }
+    } catch (...) {
+      FreeBlock(fresh, true);
+      throw;
     }
     Release();
-    data_ = fresh.release();
+    data_ = fresh;
     size_ = newSize;
     ownsData_ = true;
+    allocatedHere_ = true;
   }
 
   // Grows to n + min(n, 1024) elements when the array holds fewer than n.
@@ -148,8 +164,14 @@ class DynamicArray : public Object, public Growable {
     return data_[i];
   }
   T* GetPointer(unsigned i) { return &(*this)[i]; }
-  // Read-only access never grows: i must lie inside the array.
-  const T& operator[](unsigned i) const { return data_[i]; }
+  // Read-only access cannot grow: fails with IndexOutOfBoundsException
+  // beyond the array.
+  const T& operator[](unsigned i) const {
+    if (i >= size_) {
+      throw IndexOutOfBoundsException(String("Cannot read an element beyond the array size."));
+    }
+    return data_[i];
+  }
 
   // A view of count elements from start that shares this storage (not owned).
   // Fails when the range exceeds the array.
@@ -177,11 +199,13 @@ class DynamicArray : public Object, public Growable {
         Copy(other);
       }
     } catch (NotInitializedException& cause) {
-      NotInitializedException failure(String("An error has been detected in DynamicArray::SetEquals."));
+      NotInitializedException failure(
+          String("An error has been detected in DynamicArray::SetEquals."));
       failure += cause;
       throw failure;
     } catch (...) {
-      throw NotInitializedException(String("An error has been detected in DynamicArray::SetEquals."));
+      throw NotInitializedException(
+          String("An error has been detected in DynamicArray::SetEquals."));
     }
     canGrow_ = other.canGrow_;
     volatile_ = other.volatile_;
@@ -198,6 +222,7 @@ class DynamicArray : public Object, public Growable {
   bool CanGrow() const { return canGrow_; }
   void SetGrowable(bool canGrow) { canGrow_ = canGrow; }
   bool OwnsData() const { return ownsData_; }
+  // Storage adopted from outside and then owned is released with delete[].
   void SetOwner(bool owner) { ownsData_ = owner; }
   bool IsVolatile() const { return volatile_; }
   void SetVolatile(bool isVolatile) { volatile_ = isVolatile; }
@@ -221,16 +246,52 @@ class DynamicArray : public Object, public Growable {
     ownsData_ = false;
   }
 
+  // Plain elements live in blocks of the C allocator (zero-filled, resized
+  // with realloc); all others in new[] blocks.
+  static constexpr bool kPlain =
+      std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
+
   // n value-initialised elements, or null for 0.
   static T* Allocate(unsigned n) {
     if (n == 0) return nullptr;
-    try {
-      return new T[n]();
-    } catch (const std::bad_alloc&) {
-      TextBuilder message;
-      message.Add("Unable to allocate ").AddNumber(n).Add(" bytes in DynamicArray::MakeNew()");
-      throw MemoryException(message.ToString());
+    if constexpr (kPlain) {
+      void* block = n > SIZE_MAX / sizeof(T) ? nullptr : std::calloc(n, sizeof(T));
+      if (block == nullptr) ThrowAllocationFailure(n);
+      return static_cast<T*>(block);
+    } else {
+      try {
+        return new T[n]();
+      } catch (const std::bad_alloc&) {
+        ThrowAllocationFailure(n);
+      }
     }
+  }
+  // Frees a block; allocatedHere tells a block of Allocate from a new[]
+  // block adopted from outside.
+  static void FreeBlock(T* block, bool allocatedHere) {
+    if (kPlain && allocatedHere) {
+      std::free(block);
+    } else {
+      DeleteArray(block);
+    }
+  }
+  // Kept out of line: the compiler cannot tell the two kinds of block apart.
+  [[gnu::noinline]] static void DeleteArray(T* block) { delete[] block; }
+  [[noreturn]] static void ThrowAllocationFailure(unsigned n) {
+    TextBuilder message;
+    message.Add("Unable to allocate ").AddNumber(n).Add(" bytes in DynamicArray::MakeNew()");
+    throw MemoryException(message.ToString());
+  }
+  // Resizes an owned block of Allocate; new elements are zero. On failure
+  // the old block stays.
+  void Resize(unsigned newSize) {
+    void* block =
+        newSize > SIZE_MAX / sizeof(T) ? nullptr : std::realloc(data_, sizeof(T) * newSize);
+    if (block == nullptr) ThrowAllocationFailure(newSize);
+    data_ = static_cast<T*>(block);
+    if (newSize > size_)
+      std::memset(static_cast<void*>(data_ + size_), 0, sizeof(T) * (newSize - size_));
+    size_ = newSize;
   }
 
   // Copies n elements; the ranges may overlap.
@@ -263,16 +324,18 @@ class DynamicArray : public Object, public Growable {
   }
 
   void Release() {
-    if (ownsData_) delete[] data_;
+    if (ownsData_) FreeBlock(data_, allocatedHere_);
     data_ = nullptr;
     size_ = 0;
     ownsData_ = true;
+    allocatedHere_ = false;
   }
   // Takes everything from other, which is left empty and owning nothing.
   void TakeOver(DynamicArray& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     ownsData_ = std::exchange(other.ownsData_, true);
+    allocatedHere_ = std::exchange(other.allocatedHere_, false);
     canGrow_ = other.canGrow_;
     volatile_ = std::exchange(other.volatile_, false);
   }
@@ -282,6 +345,8 @@ class DynamicArray : public Object, public Growable {
   bool canGrow_ = true;
   bool ownsData_ = true;
   bool volatile_ = false;
+  // data_ came from Allocate (else from outside, or nothing).
+  bool allocatedHere_ = false;
 };
 
 }  // namespace kw

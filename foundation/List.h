@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/ByteSearch.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/Exception.h"
 
@@ -55,6 +56,7 @@ class List : public DynamicArray<T> {
   explicit List(Room room) : Base(room.count) {}
   // Over n elements of external storage, not owned; a later copy copies them.
   List(T* data, unsigned n) : Base(data, n), count_(n) {}
+  // The one-element list: List<int>(5) is [5]; List<int>(Room{5}) is empty.
   explicit List(const T& element) { Append(element); }
   List(std::initializer_list<T> elements) {
     this->EnsureSize(static_cast<unsigned>(elements.size()));
@@ -166,7 +168,8 @@ class List : public DynamicArray<T> {
       this->EnsureSize(count_ + 1);
       this->data_[count_++] = std::move(saved);
     } else {
-      this->data_[count_++] = element;
+      this->data_[count_] = element;
+      ++count_;
     }
     return *this;
   }
@@ -176,7 +179,8 @@ class List : public DynamicArray<T> {
       this->EnsureSize(count_ + 1);
       this->data_[count_++] = std::move(saved);
     } else {
-      this->data_[count_++] = std::move(element);
+      this->data_[count_] = std::move(element);
+      ++count_;
     }
     return *this;
   }
@@ -362,15 +366,20 @@ class List : public DynamicArray<T> {
   // Each element as its text: numbers in decimal, characters as one-character
   // texts, objects through their ToString().
   List<NewString> ToNewStringList() const;
-  explicit operator List<NewString>() const
-    requires(!std::is_same_v<T, NewString>)
-  {
+  explicit operator List<NewString>() const requires(!std::is_same_v<T, NewString>) {
     return ToNewStringList();
   }
 
   // Not supported: fails with NotImplementedException.
   [[noreturn]] void Reverse() {
     throw NotImplementedException(String("List<LIST_ARRAY_OBJ_TYPE>::Reverse not implemented"));
+  }
+
+  // Fails unless position names an element (the position check, which on an
+  // empty list also refuses position 0).
+  void CheckElement(unsigned position) const {
+    CheckNotEmpty();
+    CheckPosition(position);
   }
 
  protected:
@@ -382,7 +391,8 @@ class List : public DynamicArray<T> {
   void CheckPosition(unsigned position) const {
     if (count_ == 0) {
       if (position != 0) {
-        throw IndexOutOfBoundsException(String("Position out of object list bounds. List is Empty."));
+        throw IndexOutOfBoundsException(
+            String("Position out of object list bounds. List is Empty."));
       }
       return;
     }
@@ -404,7 +414,8 @@ class List : public DynamicArray<T> {
     if (count_ == 0) return 0;
     if constexpr (kIsByte) {
       const void* hit = std::memchr(this->data_, static_cast<unsigned char>(x), count_);
-      return hit == nullptr ? count_ : static_cast<unsigned>(static_cast<const T*>(hit) - this->data_);
+      return hit == nullptr ? count_
+                            : static_cast<unsigned>(static_cast<const T*>(hit) - this->data_);
     } else {
       unsigned i = 0;
       while (i < count_ && !(this->data_[i] == x)) ++i;
@@ -424,27 +435,29 @@ class List : public DynamicArray<T> {
       return i;
     }
   }
-  // Index of the first run equal to items, or count_ (also for empty items).
-  unsigned IndexOfRun(const List& items) const {
-    if (items.count_ == 0 || items.count_ > count_) return count_;
+  // Index of the first run equal to items at or after from, or count_ (also
+  // for empty items).
+  unsigned IndexOfRun(const List& items, unsigned from = 0) const {
+    if (items.count_ == 0 || from >= count_ || items.count_ > count_ - from) return count_;
     if constexpr (kIsByte) {
-      const void* hit = memmem(this->data_, count_, items.data_, items.count_);
-      return hit == nullptr ? count_ : static_cast<unsigned>(static_cast<const T*>(hit) - this->data_);
+      const auto* text = reinterpret_cast<const unsigned char*>(this->data_);
+      const unsigned char* hit =
+          FindBytes(text + from, count_ - from, reinterpret_cast<const unsigned char*>(items.data_),
+                    items.count_);
+      return hit == nullptr ? count_ : static_cast<unsigned>(hit - text);
     } else {
-      const T* hit = std::search(begin(), end(), items.begin(), items.end());
+      const T* hit = std::search(begin() + from, end(), items.begin(), items.end());
       return static_cast<unsigned>(hit - begin());
     }
   }
 
-  void Step(int step) {
-    const long target = static_cast<long>(cursor_) + step;
-    if (target >= 0 && target < static_cast<long>(count_)) {
-      cursor_ = static_cast<unsigned>(target);
-    } else if (wraps_) {
-      cursor_ = step > 0 ? 0 : LastIndex();
-    } else {
-      throw IndexOutOfBoundsException(String("Step is beyond list boundaries."));
-    }
+  void Step(int step) { cursor_ = StepTarget(cursor_, step, count_, wraps_); }
+  // Where a step from position lands in a run of count positions.
+  static unsigned StepTarget(unsigned position, int step, unsigned count, bool wraps) {
+    const long target = static_cast<long>(position) + step;
+    if (target >= 0 && target < static_cast<long>(count)) return static_cast<unsigned>(target);
+    if (!wraps) throw IndexOutOfBoundsException(String("Step is beyond list boundaries."));
+    return step > 0 || count == 0 ? 0 : count - 1;
   }
 
   // Moves the elements from position on up by distance; the storage must

@@ -47,11 +47,6 @@ NewString::operator String() const { return String(Data(), count_); }
 
 NewString::operator Buffer() const { return Buffer(data_, count_); }
 
-NewString& NewString::Append(char c) {
-  Base::Append(static_cast<unsigned char>(c));
-  return *this;
-}
-
 NewString& NewString::Append(const NewString& text) {
   Base::Append(static_cast<const Base&>(text));
   return *this;
@@ -72,7 +67,9 @@ char& NewString::At(unsigned position) {
   return reinterpret_cast<char&>(data_[position]);
 }
 
-const char& NewString::At(unsigned position) const { return const_cast<NewString*>(this)->At(position); }
+const char& NewString::At(unsigned position) const {
+  return const_cast<NewString*>(this)->At(position);
+}
 
 NewString NewString::SubString(unsigned start, unsigned count) const {
   return NewString(SubList(start, count));
@@ -83,14 +80,15 @@ unsigned NewString::Find(char c, unsigned start, LIST_NAVIGATION_DIRECTION direc
 }
 
 unsigned NewString::Find(const NewString& sub, unsigned start) const {
-  if (start > count_) throw IndexOutOfBoundsException(String("Startposition exceeds NewString size"));
+  if (start > count_)
+    throw IndexOutOfBoundsException(String("Startposition exceeds NewString size"));
   if (count_ == 0) throw ItemNotFoundException(String("NewString is empty."));
   if (sub.count_ == 0) return 0;
-  const void* hit = memmem(data_ + start, count_ - start, sub.data_, sub.count_);
-  if (hit == nullptr) {
+  const unsigned index = IndexOfRun(sub, start);
+  if (index >= count_) {
     throw ItemNotFoundException(String("SubString \"") + String(sub) + String("\" not found."));
   }
-  return static_cast<unsigned>(static_cast<const unsigned char*>(hit) - data_);
+  return index;
 }
 
 unsigned NewString::FindAnyOf(const NewString& chars, unsigned start,
@@ -113,9 +111,8 @@ NewString NewString::Replace(const NewString& what, const NewString& with, bool 
   NewString result(Room{count_});
   unsigned position = 0;
   while (position < count_) {
-    const void* hit = memmem(data_ + position, count_ - position, what.data_, what.count_);
-    if (hit == nullptr) break;
-    const auto index = static_cast<unsigned>(static_cast<const unsigned char*>(hit) - data_);
+    const unsigned index = IndexOfRun(what, position);
+    if (index >= count_) break;
     result.CopyOntoArray(data_ + position, index - position, result.count_);
     result.Append(with);
     position = index + what.count_;
@@ -130,11 +127,8 @@ List<NewString> NewString::Split(const NewString& separator, unsigned maxPieces)
   unsigned position = 0;
   // A maxPieces of 0 counts down through the unsigned range: no limit.
   for (unsigned left = maxPieces; left != 1 && separator.count_ > 0; --left) {
-    const void* hit = position < count_
-                          ? memmem(data_ + position, count_ - position, separator.data_, separator.count_)
-                          : nullptr;
-    if (hit == nullptr) break;
-    const auto index = static_cast<unsigned>(static_cast<const unsigned char*>(hit) - data_);
+    const unsigned index = IndexOfRun(separator, position);
+    if (index >= count_) break;
     pieces.Append(NewString(Data() + position, index - position));
     position = index + separator.count_;
   }

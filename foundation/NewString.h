@@ -2,7 +2,8 @@
 
 // The second text type: the vocabulary of String on a List of bytes. The
 // list's count is the length; appends grow the storage by the list's rule
-// (amortised), so a NewString may be built piece by piece.
+// and the block is resized in place where the allocator can, so a NewString
+// may be built piece by piece.
 //
 // Differences from String:
 //   - searches take LIST_NAVIGATION_DIRECTION, and the character and
@@ -63,7 +64,10 @@ class NewString : public List<unsigned char> {
   const char* Data() const { return reinterpret_cast<const char*>(data_); }
 
   using Base::Append;
-  NewString& Append(char c);
+  NewString& Append(char c) {
+    Base::Append(static_cast<unsigned char>(c));
+    return *this;
+  }
   NewString& Append(const NewString& text);
   NewString& operator+=(const NewString& text) { return Append(text); }
   NewString& operator+=(char c) { return Append(c); }
@@ -81,7 +85,8 @@ class NewString : public List<unsigned char> {
   NewString SubString(unsigned start, unsigned count) const;
 
   // The list's element search: from 0 whatever start and direction are.
-  unsigned Find(char c, unsigned start = 0, LIST_NAVIGATION_DIRECTION direction = LIST_FORWARD) const;
+  unsigned Find(char c, unsigned start = 0,
+                LIST_NAVIGATION_DIRECTION direction = LIST_FORWARD) const;
   // The first occurrence of sub at or after start; 0 for an empty sub.
   unsigned Find(const NewString& sub, unsigned start = 0) const;
   unsigned FindAnyOf(const NewString& chars, unsigned start = 0,

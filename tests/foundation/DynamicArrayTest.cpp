@@ -1,8 +1,8 @@
-#include "foundation/DynamicArray.h"
-
 #include <gtest/gtest.h>
 
+#include "foundation/DynamicArray.h"
 #include "foundation/Exception.h"
+#include "testing/TextTesting.h"
 
 namespace kw {
 namespace {
@@ -29,17 +29,6 @@ class FailingCopyArray : public DynamicArray<int> {
 struct Huge {
   char bytes[1ull << 33];
 };
-
-template <class Action>
-void ExpectFailure(Action action, const char* type, const char* message) {
-  try {
-    action();
-    ADD_FAILURE() << "no exception, expected: " << message;
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.GetType(), type);
-    EXPECT_EQ(e.GetMessage(), message);
-  }
-}
 
 TEST(DynamicArrayTest, GrowthDoublesUpTo1024ThenAdds1024) {
   struct Case {
@@ -75,6 +64,14 @@ TEST(DynamicArrayTest, AccessInsideTheAllocationNeverReallocates) {
   EXPECT_EQ(array.Capacity(), 10u);
 }
 
+TEST(DynamicArrayTest, ReadOnlyAccessBeyondTheArrayFails) {
+  DynamicArray<int> array(2);
+  const DynamicArray<int>& reader = array;
+  EXPECT_EQ(reader[1], 0);
+  EXPECT_EQ(FailureOf([&] { reader[2]; }),
+            "IndexOutOfBoundsException  -  Cannot read an element beyond the array size.");
+}
+
 TEST(DynamicArrayTest, ExternalStorageIsNeitherOwnedNorFreed) {
   int* storage = new int[4]{1, 2, 3, 4};
   {
@@ -94,12 +91,23 @@ TEST(DynamicArrayTest, ExternalStorageIsNeitherOwnedNorFreed) {
   delete[] storage;
 }
 
+TEST(DynamicArrayTest, AdoptedStorageOwnedLaterIsReleasedAsNewArray) {
+  DynamicArray<int> kept(new int[3]{1, 2, 3}, 3);
+  kept.SetOwner(true);  // released with delete[] by the destructor
+  DynamicArray<int> grown(new int[2]{4, 5}, 2);
+  grown.SetOwner(true);
+  grown[2] = 6;  // growth releases the adopted block
+  EXPECT_EQ(grown[0], 4);
+  EXPECT_EQ(grown[2], 6);
+}
+
 TEST(DynamicArrayTest, NonGrowableArrayRefusesAccessPastTheEnd) {
   DynamicArray<int> array(3);
   array[2] = 7;
   array.SetGrowable(false);
   int* storage = array.Data();
-  ExpectFailure([&] { array[3] = 1; }, "IndexOutOfBoundsException", "Array is not allowed to grow.");
+  EXPECT_EQ(FailureOf([&] { array[3] = 1; }),
+            "IndexOutOfBoundsException  -  Array is not allowed to grow.");
   EXPECT_EQ(array.Data(), storage);
   EXPECT_EQ(array.Capacity(), 3u);
   EXPECT_EQ(array[2], 7);
@@ -107,24 +115,27 @@ TEST(DynamicArrayTest, NonGrowableArrayRefusesAccessPastTheEnd) {
 
 TEST(DynamicArrayTest, MakeNewReportsAnImpossibleAllocation) {
   DynamicArray<Huge> array;
-  ExpectFailure([&] { delete array.MakeNew(4294967295u); }, "Memory Exception",
-                "Unable to allocate 4294967295 bytes in DynamicArray::MakeNew()");
-  ExpectFailure([&] { array.EnsureSize(2147483647u); }, "Memory Exception",
-                "Unable to allocate 2147484671 bytes in DynamicArray::MakeNew()");
+  EXPECT_EQ(FailureOf([&] { delete array.MakeNew(4294967295u); }),
+            "Memory Exception  -  Unable to allocate 4294967295 bytes in DynamicArray::MakeNew()");
+  EXPECT_EQ(FailureOf([&] { array.EnsureSize(2147483647u); }),
+            "Memory Exception  -  Unable to allocate 2147484671 bytes in DynamicArray::MakeNew()");
   EXPECT_EQ(array.Capacity(), 0u);
 }
 
 TEST(DynamicArrayTest, InvalidRawStorageIsRefused) {
   OpenArray array(2);
-  ExpectFailure([&] { array.SetRawList(nullptr, 2); }, "NotInitializedException",
-                "An array with an invalid length has been passed to DynamicArray::SetRawList");
+  EXPECT_EQ(FailureOf([&] { array.SetRawList(nullptr, 2); }),
+            "NotInitializedException  -  An array with an invalid length has been passed to "
+            "DynamicArray::SetRawList");
   EXPECT_EQ(array.Capacity(), 2u);
-  ExpectFailure([&] { array.CopyOntoArray(nullptr, 2, 0); }, "NotInitializedException",
-                "An array with an invalid length has been passed to DynamicArray::CopyOntoArray");
+  EXPECT_EQ(FailureOf([&] { array.CopyOntoArray(nullptr, 2, 0); }),
+            "NotInitializedException  -  An array with an invalid length has been passed to "
+            "DynamicArray::CopyOntoArray");
   OpenArray broken;
   broken.Corrupt();
-  ExpectFailure([&] { array.CopyVolatile(broken); }, "NotInitializedException",
-                "An array with an invalid length has been passed to DynamicArray::CopyVolatile");
+  EXPECT_EQ(FailureOf([&] { array.CopyVolatile(broken); }),
+            "NotInitializedException  -  An array with an invalid length has been passed to "
+            "DynamicArray::CopyVolatile");
   EXPECT_EQ(array.Capacity(), 2u);
   broken.SetRawList(nullptr, 0);
 }

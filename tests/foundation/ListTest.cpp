@@ -1,30 +1,22 @@
-#include "foundation/List.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "foundation/Exception.h"
+#include "foundation/List.h"
 #include "foundation/NewString.h"
+#include "testing/TextTesting.h"
 
 namespace kw {
 namespace {
 
-template <class Action>
-void ExpectFailure(Action action, const char* type, const char* message) {
-  try {
-    action();
-    ADD_FAILURE() << "no exception, expected: " << message;
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.GetType(), type);
-    EXPECT_EQ(e.GetMessage(), message);
-  }
-}
-
-const char* const kOutOfBounds = "Position out of object list bounds.";
-const char* const kEmpty = "Position out of object list bounds. List is Empty.";
-const char* const kStep = "Step is beyond list boundaries.";
-const char* const kNotFound = "None of the items requested could be found.";
+const char* const kOutOfBounds =
+    "IndexOutOfBoundsException  -  Position out of object list bounds.";
+const char* const kEmpty =
+    "IndexOutOfBoundsException  -  Position out of object list bounds. List is Empty.";
+const char* const kStep = "IndexOutOfBoundsException  -  Step is beyond list boundaries.";
+const char* const kNotFound =
+    "ItemNotFoundException  -  None of the items requested could be found.";
 
 TEST(ListTest, ConstructionForms) {
   EXPECT_TRUE(List<int>().IsEmpty());
@@ -61,13 +53,13 @@ TEST(ListTest, GetBeyondTheStorageGrowsWithoutCounting) {
 TEST(ListTest, PositionChecks) {
   List<int> empty;
   empty.SetPosition(0);
-  ExpectFailure([&] { empty.SetPosition(1); }, "IndexOutOfBoundsException", kEmpty);
+  EXPECT_EQ(FailureOf([&] { empty.SetPosition(1); }), kEmpty);
   List<int> list{1, 2, 3};
   list.SetPosition(2);
   EXPECT_EQ(list.Current(), 3);
-  ExpectFailure([&] { list.SetPosition(3); }, "IndexOutOfBoundsException", kOutOfBounds);
+  EXPECT_EQ(FailureOf([&] { list.SetPosition(3); }), kOutOfBounds);
   EXPECT_EQ(list.GetPosition(), 2u);
-  ExpectFailure([&] { empty.Current(); }, "IndexOutOfBoundsException", kEmpty);
+  EXPECT_EQ(FailureOf([&] { empty.Current(); }), kEmpty);
 }
 
 TEST(ListTest, NavigationWithAndWithoutWrapping) {
@@ -78,8 +70,8 @@ TEST(ListTest, NavigationWithAndWithoutWrapping) {
     bool forward;
     int expected;  // -1: fails
   } cases[] = {
-      {"next inside", 0, false, true, 1},     {"previous inside", 2, false, false, 1},
-      {"next at last", 2, false, true, -1},   {"previous at first", 0, false, false, -1},
+      {"next inside", 0, false, true, 1},       {"previous inside", 2, false, false, 1},
+      {"next at last", 2, false, true, -1},     {"previous at first", 0, false, false, -1},
       {"next at last wraps", 2, true, true, 0}, {"previous at first wraps", 0, true, false, 2},
   };
   for (const Case& c : cases) {
@@ -89,7 +81,7 @@ TEST(ListTest, NavigationWithAndWithoutWrapping) {
     list.SetPosition(c.start);
     auto step = [&] { c.forward ? list.Next() : list.Previous(); };
     if (c.expected < 0) {
-      ExpectFailure(step, "IndexOutOfBoundsException", kStep);
+      EXPECT_EQ(FailureOf(step), kStep);
       EXPECT_EQ(list.GetPosition(), c.start);
     } else {
       step();
@@ -156,7 +148,7 @@ TEST(ListTest, RemoveCurrentMovesTheCursorBack) {
   EXPECT_EQ(list.GetPosition(), 0u);
   list.RemoveCurrent();
   EXPECT_TRUE(list.IsEmpty());
-  ExpectFailure([&] { list.RemoveCurrent(); }, "IndexOutOfBoundsException", kEmpty);
+  EXPECT_EQ(FailureOf([&] { list.RemoveCurrent(); }), kEmpty);
 }
 
 TEST(ListTest, SubListChecksBothEnds) {
@@ -164,17 +156,17 @@ TEST(ListTest, SubListChecksBothEnds) {
   EXPECT_EQ(list.SubList(1, 2), (List<int>{2, 3}));
   EXPECT_EQ(list.SubList(0, 4), list);
   EXPECT_TRUE(list.SubList(4, 0).IsEmpty());
-  ExpectFailure([&] { list.SubList(3, 2); }, "IndexOutOfBoundsException", kOutOfBounds);
-  ExpectFailure([&] { list.SubList(4, 1); }, "IndexOutOfBoundsException", kOutOfBounds);
-  ExpectFailure([&] { List<int>().SubList(0, 1); }, "IndexOutOfBoundsException", kEmpty);
+  EXPECT_EQ(FailureOf([&] { list.SubList(3, 2); }), kOutOfBounds);
+  EXPECT_EQ(FailureOf([&] { list.SubList(4, 1); }), kOutOfBounds);
+  EXPECT_EQ(FailureOf([&] { List<int>().SubList(0, 1); }), kEmpty);
 }
 
 TEST(ListTest, SwapExchangesCheckedPositions) {
   List<int> list{1, 2, 3};
   list.Swap(0, 2);
   EXPECT_EQ(list, (List<int>{3, 2, 1}));
-  ExpectFailure([&] { list.Swap(0, 3); }, "IndexOutOfBoundsException", kOutOfBounds);
-  ExpectFailure([&] { List<int>().Swap(0, 0); }, "IndexOutOfBoundsException", kEmpty);
+  EXPECT_EQ(FailureOf([&] { list.Swap(0, 3); }), kOutOfBounds);
+  EXPECT_EQ(FailureOf([&] { List<int>().Swap(0, 0); }), kEmpty);
 }
 
 TEST(ListTest, SearchesScanFromTheStartWhateverTheArguments) {
@@ -183,9 +175,9 @@ TEST(ListTest, SearchesScanFromTheStartWhateverTheArguments) {
   EXPECT_EQ(list.Find(2, 3, LIST_FORWARD), 1u);
   EXPECT_EQ(list.Find(2, 3, LIST_BACKWARD), 1u);
   EXPECT_EQ(list.FindAnyOf(List<int>{7, 2}, 3, LIST_BACKWARD), 1u);
-  ExpectFailure([&] { list.Find(9); }, "ItemNotFoundException", kNotFound);
-  ExpectFailure([&] { list.FindAnyOf(List<int>{8, 9}); }, "ItemNotFoundException", kNotFound);
-  ExpectFailure([&] { List<int>().Find(1); }, "ItemNotFoundException", kNotFound);
+  EXPECT_EQ(FailureOf([&] { list.Find(9); }), kNotFound);
+  EXPECT_EQ(FailureOf([&] { list.FindAnyOf(List<int>{8, 9}); }), kNotFound);
+  EXPECT_EQ(FailureOf([&] { List<int>().Find(1); }), kNotFound);
 }
 
 TEST(ListTest, ContainsAndCountOf) {
@@ -308,8 +300,8 @@ TEST(ListTest, ConversionToTexts) {
 
 TEST(ListTest, ReverseIsNotImplemented) {
   List<int> list{1, 2};
-  ExpectFailure([&] { list.Reverse(); }, "NotImplementedException",
-                "List<LIST_ARRAY_OBJ_TYPE>::Reverse not implemented");
+  EXPECT_EQ(FailureOf([&] { list.Reverse(); }),
+            "NotImplementedException  -  List<LIST_ARRAY_OBJ_TYPE>::Reverse not implemented");
   EXPECT_EQ(list, (List<int>{1, 2}));
 }
 
@@ -325,6 +317,16 @@ TEST(ListTest, CopiesTakeCountCursorAndWrap) {
   List<int> longer{9, 9, 9, 9, 9};
   longer = List<int>{4};
   EXPECT_EQ(longer, (List<int>{4}));
+}
+
+TEST(ListTest, SharingTakesTheOtherCount) {
+  List<int> list{1, 2, 3};
+  List<int> view;
+  view.SetEquals(list, true);
+  EXPECT_EQ(view, list);
+  EXPECT_FALSE(view.OwnsData());
+  view[0] = 7;
+  EXPECT_EQ(list[0], 7);
 }
 
 TEST(ListTest, VolatileListHandsOverItsElements) {

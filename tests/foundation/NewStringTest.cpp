@@ -1,25 +1,14 @@
-#include "foundation/NewString.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 
 #include "foundation/Exception.h"
+#include "foundation/NewString.h"
+#include "testing/TextTesting.h"
 
 namespace kw {
 namespace {
-
-template <class Action>
-void ExpectFailure(Action action, const char* type, const char* message) {
-  try {
-    action();
-    ADD_FAILURE() << "no exception, expected: " << message;
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.GetType(), type);
-    EXPECT_EQ(e.GetMessage(), message);
-  }
-}
 
 TEST(NewStringTest, ConstructionForms) {
   EXPECT_EQ(NewString().Length(), 0);
@@ -82,11 +71,12 @@ TEST(NewStringTest, AtChecksTheRange) {
   EXPECT_EQ(text.At(2), 'c');
   text[0] = 'x';
   EXPECT_EQ(text, "xbc");
-  ExpectFailure([&] { text.At(3); }, "IndexOutOfBoundsException",
-                "Cannot get a character that exceeds the string size.");
-  ExpectFailure([&] { text.At(4); }, "IndexOutOfBoundsException", "Position outside string range");
-  ExpectFailure([&] { NewString().At(0); }, "IndexOutOfBoundsException",
-                "Cannot get a character that exceeds the string size.");
+  EXPECT_EQ(FailureOf([&] { text.At(3); }),
+            "IndexOutOfBoundsException  -  Cannot get a character that exceeds the string size.");
+  EXPECT_EQ(FailureOf([&] { text.At(4); }),
+            "IndexOutOfBoundsException  -  Position outside string range");
+  EXPECT_EQ(FailureOf([&] { NewString().At(0); }),
+            "IndexOutOfBoundsException  -  Cannot get a character that exceeds the string size.");
 }
 
 TEST(NewStringTest, SubStringTakesAStartAndACount) {
@@ -94,10 +84,10 @@ TEST(NewStringTest, SubStringTakesAStartAndACount) {
   EXPECT_EQ(text.SubString(1, 3), "bcd");
   EXPECT_EQ(text.SubString(0, 6), text);
   EXPECT_EQ(text.SubString(6, 0), "");
-  ExpectFailure([&] { text.SubString(4, 3); }, "IndexOutOfBoundsException",
-                "Position out of object list bounds.");
-  ExpectFailure([&] { NewString().SubString(0, 1); }, "IndexOutOfBoundsException",
-                "Position out of object list bounds. List is Empty.");
+  EXPECT_EQ(FailureOf([&] { text.SubString(4, 3); }),
+            "IndexOutOfBoundsException  -  Position out of object list bounds.");
+  EXPECT_EQ(FailureOf([&] { NewString().SubString(0, 1); }),
+            "IndexOutOfBoundsException  -  Position out of object list bounds. List is Empty.");
 }
 
 TEST(NewStringTest, FindOfASubText) {
@@ -113,18 +103,17 @@ TEST(NewStringTest, FindFailures) {
     const char* text;
     const char* sub;
     unsigned start;
-    const char* type;
-    const char* message;
+    const char* failure;
   } cases[] = {
-      {"abc", "c", 4, "IndexOutOfBoundsException", "Startposition exceeds NewString size"},
-      {"", "x", 0, "ItemNotFoundException", "NewString is empty."},
-      {"abc", "zz", 0, "ItemNotFoundException", "SubString \"zz\" not found."},
-      {"abc", "a", 1, "ItemNotFoundException", "SubString \"a\" not found."},
-      {"abc", "abcd", 0, "ItemNotFoundException", "SubString \"abcd\" not found."},
+      {"abc", "c", 4, "IndexOutOfBoundsException  -  Startposition exceeds NewString size"},
+      {"", "x", 0, "ItemNotFoundException  -  NewString is empty."},
+      {"abc", "zz", 0, "ItemNotFoundException  -  SubString \"zz\" not found."},
+      {"abc", "a", 1, "ItemNotFoundException  -  SubString \"a\" not found."},
+      {"abc", "abcd", 0, "ItemNotFoundException  -  SubString \"abcd\" not found."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    ExpectFailure([&] { NewString(c.text).Find(NewString(c.sub), c.start); }, c.type, c.message);
+    SCOPED_TRACE(c.failure);
+    EXPECT_EQ(FailureOf([&] { NewString(c.text).Find(NewString(c.sub), c.start); }), c.failure);
   }
 }
 
@@ -133,10 +122,10 @@ TEST(NewStringTest, CharacterSearchesAreTheListSearches) {
   EXPECT_EQ(text.Find('c', 4, LIST_FORWARD), 2u);
   EXPECT_EQ(text.Find('c', 5, LIST_BACKWARD), 2u);
   EXPECT_EQ(text.FindAnyOf(NewString("xc"), 3), 2u);
-  ExpectFailure([&] { text.Find('z'); }, "ItemNotFoundException",
-                "None of the items requested could be found.");
-  ExpectFailure([&] { text.FindAnyOf(NewString("xyz")); }, "ItemNotFoundException",
-                "None of the items requested could be found.");
+  EXPECT_EQ(FailureOf([&] { text.Find('z'); }),
+            "ItemNotFoundException  -  None of the items requested could be found.");
+  EXPECT_EQ(FailureOf([&] { text.FindAnyOf(NewString("xyz")); }),
+            "ItemNotFoundException  -  None of the items requested could be found.");
 }
 
 TEST(NewStringTest, Contains) {
@@ -197,7 +186,8 @@ TEST(NewStringTest, Split) {
       {"a,b", "", 0, {"a,b"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text + std::string(" at ") + c.separator + " max " + std::to_string(c.maxPieces));
+    SCOPED_TRACE(c.text + std::string(" at ") + c.separator + " max " +
+                 std::to_string(c.maxPieces));
     EXPECT_EQ(NewString(c.text).Split(c.separator, c.maxPieces), c.expected);
   }
 }

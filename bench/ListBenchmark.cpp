@@ -1,0 +1,130 @@
+// List and NewString against the standard containers on the same work:
+// appending, indexed reading, and searching a byte text. Prints the ratio
+// (ours / standard) of each pair at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/List.h"
+#include "foundation/NewString.h"
+
+namespace {
+
+constexpr unsigned kElements = 100000;
+constexpr unsigned kTextSize = 1 << 20;
+
+void ListAppend(benchmark::State& state) {
+  for (auto _ : state) {
+    kw::List<double> list;
+    for (unsigned i = 0; i < kElements; ++i) list.Append(i * 0.5);
+    benchmark::DoNotOptimize(list.Data());
+  }
+}
+void VectorAppend(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<double> vector;
+    for (unsigned i = 0; i < kElements; ++i) vector.push_back(i * 0.5);
+    benchmark::DoNotOptimize(vector.data());
+  }
+}
+
+void ListIndexedSum(benchmark::State& state) {
+  kw::List<double> list(kw::Room{kElements});
+  for (unsigned i = 0; i < kElements; ++i) list.Append(i);
+  for (auto _ : state) {
+    double sum = 0;
+    for (unsigned i = 0; i < list.Count(); ++i) sum += list[i];
+    benchmark::DoNotOptimize(sum);
+  }
+}
+void VectorIndexedSum(benchmark::State& state) {
+  std::vector<double> vector;
+  for (unsigned i = 0; i < kElements; ++i) vector.push_back(i);
+  for (auto _ : state) {
+    double sum = 0;
+    for (size_t i = 0; i < vector.size(); ++i) sum += vector[i];
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// Letters a..x in a fixed pseudo-random order, ending with the needle "yz".
+std::string Haystack() {
+  std::string text(kTextSize, 'a');
+  unsigned state = 12345;
+  for (char& c : text) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>('a' + (state >> 16) % 24);
+  }
+  text.replace(kTextSize - 2, 2, "yz");
+  return text;
+}
+
+void NewStringFind(benchmark::State& state) {
+  const std::string source = Haystack();
+  const kw::NewString text(source.data(), kTextSize);
+  const kw::NewString needle(source.data() + kTextSize - 8, 8);
+  for (auto _ : state) benchmark::DoNotOptimize(text.Find(needle, 0));
+}
+void StdStringFind(benchmark::State& state) {
+  const std::string text = Haystack();
+  const std::string needle = text.substr(kTextSize - 8);
+  for (auto _ : state) benchmark::DoNotOptimize(text.find(needle, 0));
+}
+
+void NewStringAppendCharacters(benchmark::State& state) {
+  for (auto _ : state) {
+    kw::NewString text;
+    for (unsigned i = 0; i < kTextSize; ++i) text.Append('x');
+    benchmark::DoNotOptimize(text.Data());
+  }
+}
+void StdStringAppendCharacters(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string text;
+    for (unsigned i = 0; i < kTextSize; ++i) text.push_back('x');
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+
+BENCHMARK(ListAppend);
+BENCHMARK(VectorAppend);
+BENCHMARK(ListIndexedSum);
+BENCHMARK(VectorIndexedSum);
+BENCHMARK(NewStringFind);
+BENCHMARK(StdStringFind);
+BENCHMARK(NewStringAppendCharacters);
+BENCHMARK(StdStringAppendCharacters);
+
+// Keeps the time per iteration of every run for the closing ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const char* pairs[][2] = {{"ListAppend", "VectorAppend"},
+                            {"ListIndexedSum", "VectorIndexedSum"},
+                            {"NewStringFind", "StdStringFind"},
+                            {"NewStringAppendCharacters", "StdStringAppendCharacters"}};
+  std::printf("\nratio (ours / standard):\n");
+  for (const auto& pair : pairs) {
+    const double ours = reporter.times[pair[0]];
+    const double standard = reporter.times[pair[1]];
+    if (standard > 0) std::printf("  %-28s %.2fx\n", pair[0], ours / standard);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr size_t kSizes[] = {64, 1 << 20};
+constexpr int kRepetitions = 7;
 
 // Letters a..x in a fixed pseudo-random order; the searched needle ends with
 // "yz", which occurs only at the very end.
@@ -119,16 +120,20 @@ std::string NameOf(const char* operation, const char* type, size_t length) {
   return std::string(operation) + "/" + type + "/" + std::to_string(length);
 }
 
-// Remembers each run's time so that the ratios can be printed at the end.
+// Remembers each benchmark's median CPU time so that the ratios can be
+// printed at the end. CPU time and the median of several repetitions keep the
+// ratios steady on a shared machine.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median") times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void PrintRatios() const {
-    std::printf("\nString / std::string time ratio (CPU time; target <= 1.50)\n");
+    std::printf("\nString / std::string ratio of median CPU times (target <= 1.50)\n");
     for (const Pair& pair : kPairs) {
       for (size_t length : kSizes) {
         const auto ours = times_.find(NameOf(pair.operation, "String", length));
@@ -149,10 +154,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   for (const Pair& pair : kPairs) {
     for (size_t length : kSizes) {
-      benchmark::RegisterBenchmark(NameOf(pair.operation, "String", length).c_str(), pair.ours,
-                                   length);
-      benchmark::RegisterBenchmark(NameOf(pair.operation, "std::string", length).c_str(),
-                                   pair.reference, length);
+      for (const bool ours : {true, false}) {
+        benchmark::RegisterBenchmark(
+            NameOf(pair.operation, ours ? "String" : "std::string", length).c_str(),
+            ours ? pair.ours : pair.reference, length)
+            ->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true)
+            ->MinTime(0.1);
+      }
     }
   }
   benchmark::Initialize(&argc, argv);

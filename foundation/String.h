@@ -54,26 +54,34 @@ class String : public Object {
   String& operator+=(const String& text) { return Append(text); }
   String operator+(const String& text) const;
 
-  // Fails with IndexOutOfBoundsException outside the text.
+  // Fails with IndexOutOfBoundsException outside the text: "Position outside
+  // string range" beyond Length(), the Buffer's message at Length().
   char& At(unsigned position);
   const char& At(unsigned position) const;
   char& operator[](unsigned position) { return At(position); }
   const char& operator[](unsigned position) const { return At(position); }
 
-  // Characters [start, end).
+  // Characters [start, end); fails as Buffer::SubBuffer.
   String SubString(unsigned start, unsigned end) const;
 
+  // Searches fail with ItemNotFoundException when nothing is found.
   unsigned Find(char c, unsigned start, SEARCH_DIRECTION direction = SEARCH_FORWARD) const;
+  // The first occurrence at or after start; 0 for an empty sub. Fails with
+  // IndexOutOfBoundsException when start > Length() and with
+  // ItemNotFoundException on an empty text.
   unsigned Find(const String& sub, unsigned start = 0) const;
   unsigned FindAnyOf(const String& chars, unsigned start,
                      SEARCH_DIRECTION direction = SEARCH_FORWARD) const;
   bool Contains(const String& sub) const;
   bool Contains(char c) const;
 
+  // Change the case in place with the C library's toupper/tolower.
   String& ToUpper();
   String& ToLower();
 
-  // Never fails; see the header comment of the implementation.
+  // A copy with what replaced by with: every occurrence from left to right
+  // when all (inserted text is not searched again), else the first one.
+  // Never fails: no occurrence or an empty what gives the text unchanged.
   String Replace(const String& what, const String& with, bool all) const;
   String Replace(const AttributeList& attributes, bool all) const;
 

@@ -270,6 +270,37 @@ TEST(BufferTest, FindSubBuffer) {
   }
 }
 
+TEST(BufferTest, FindSubBufferInShortAndLongTexts) {
+  // Texts up to 256 bytes and longer ones are searched by different means.
+  struct Case {
+    size_t length;      // of a text of 'a's ...
+    size_t bPosition;   // ... with one 'b' here
+    const char* sub;
+    unsigned start;
+    int expected;
+  };
+  const Case cases[] = {
+      {8, 7, "aaab", 0, 4},      {8, 7, "aaab", 4, 4},      {8, 7, "aaab", 5, -1},
+      {256, 255, "ab", 0, 254},  {256, 255, "ab", 255, -1}, {256, 0, "ba", 0, 0},
+      {257, 256, "ab", 0, 255},  {257, 256, "ab", 255, 255}, {257, 256, "ab", 256, -1},
+      {5000, 4000, "aaaaab", 0, 3995}, {5000, 4000, "aaaaab", 3996, -1},
+      {5000, 4999, "aab", 100, 4997},  {5000, 10, "aaaaaaaaaaab", 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " bytes, " + c.sub + " from " +
+                 std::to_string(c.start));
+    std::string text(c.length, 'a');
+    text[c.bPosition] = 'b';
+    const Buffer bytes(text.data(), static_cast<unsigned>(text.size()));
+    if (c.expected >= 0) {
+      EXPECT_EQ(bytes.Find(Buffer(c.sub), c.start), static_cast<unsigned>(c.expected));
+      EXPECT_TRUE(bytes.Contains(Buffer(c.sub)));
+    } else {
+      EXPECT_THROW(bytes.Find(Buffer(c.sub), c.start), ItemNotFoundException);
+    }
+  }
+}
+
 TEST(BufferTest, FindSubBufferStartBeyondTheLastIndexFails) {
   const Buffer text("abc");
   for (unsigned start : {3u, 4u, 4000000000u}) {

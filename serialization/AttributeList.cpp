@@ -1,5 +1,6 @@
 #include "serialization/AttributeList.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "foundation/Exception.h"
@@ -8,6 +9,9 @@ namespace kw {
 namespace {
 
 Attribute& AsAttribute(Serializable* element, const char* message) {
+  if (element != nullptr && typeid(*element) == typeid(Attribute)) {
+    return static_cast<Attribute&>(*element);  // the common case, without a cast search
+  }
   auto* attribute = dynamic_cast<Attribute*>(element);
   if (attribute == nullptr) throw IncompatibleTypeException(String(message));
   return *attribute;

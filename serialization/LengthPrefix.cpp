@@ -1,5 +1,8 @@
 #include "serialization/LengthPrefix.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "foundation/Exception.h"
 
 namespace kw {
@@ -19,20 +22,20 @@ String QuotedLength(std::string_view prefix) {
 
 }  // namespace
 
-size_t FormatDecimal(size_t n, char* digits) {
-  char reversed[20];
-  size_t count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  for (size_t i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
-  return count;
+size_t DecimalDigits(size_t n) {
+  size_t digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
 }
 
-size_t LengthPrefixedSize(size_t valueLength, size_t separatorLength) {
-  char digits[20];
-  return FormatDecimal(valueLength, digits) + separatorLength + valueLength;
+char* WriteDecimal(char* out, size_t n) {
+  return std::to_chars(out, out + DecimalDigits(n), n).ptr;
+}
+
+char* WriteLengthPrefixed(char* out, std::string_view value, std::string_view separator) {
+  out = WriteDecimal(out, value.size());
+  out = std::copy(separator.begin(), separator.end(), out);
+  return std::copy(value.begin(), value.end(), out);
 }
 
 std::string_view TakeLengthPrefixed(std::string_view& text, std::string_view separator) {

@@ -4,19 +4,27 @@
 // SerializedObject: the decimal length of the value (no sign, no padding),
 // a separator ("-"), then the value itself: "5-hello".
 //
-// Reading works on views of the text, so walking a text of many values never
-// copies what remains.
+// Writing goes straight into a block measured beforehand; reading works on
+// views of the text, so walking a text of many values never copies what
+// remains.
 
 #include <cstddef>
 #include <string_view>
 
 namespace kw {
 
-// Writes the decimal digits of n to digits (room for 20) and returns their count.
-size_t FormatDecimal(size_t n, char* digits);
+// Number of decimal digits of n.
+size_t DecimalDigits(size_t n);
+// Writes the decimal digits of n at out and returns the end.
+char* WriteDecimal(char* out, size_t n);
 
 // Length of the prefixed form of a value of valueLength characters.
-size_t LengthPrefixedSize(size_t valueLength, size_t separatorLength);
+inline size_t LengthPrefixedSize(size_t valueLength, size_t separatorLength) {
+  return DecimalDigits(valueLength) + separatorLength + valueLength;
+}
+// Writes the prefixed form of value at out (room for LengthPrefixedSize
+// characters) and returns the end.
+char* WriteLengthPrefixed(char* out, std::string_view value, std::string_view separator);
 
 // Takes the first prefixed value off the front of text and returns it; text
 // becomes what follows it. Failures (text unchanged):

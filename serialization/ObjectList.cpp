@@ -280,11 +280,13 @@ void ObjectList::Deserialize(const SerializationParser* parser, const Serialized
 }
 
 AttributeList ObjectList::GetAllMembers(const SerializationParser* parser) const {
-  SerializedObject list;
-  list.Append(GetName());
-  for (int i = 0; i < count_; ++i) list.Append(slots_[i].object->Serialize(parser));
+  std::vector<SerializedObject> elements;
+  elements.reserve(count_);
+  for (int i = 0; i < count_; ++i) elements.push_back(slots_[i].object->Serialize(parser));
+  std::vector<std::string_view> items{ViewOf(GetName())};
+  for (const SerializedObject& element : elements) items.push_back(element.View());
   AttributeList members;
-  members.Add(String(kListMember), list.ToString());
+  members.Add(String(kListMember), SerializedObject::Join(items));
   return members;
 }
 

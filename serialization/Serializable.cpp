@@ -85,7 +85,7 @@ void Serializable::Deserialize(const SerializationParser* parser, const Serializ
 void Serializable::Split(const SerializationParser* parser, const SerializedObject& serialized,
                          AttributeList& properties, AttributeList& members) {
   const SerializeParser* layout = ObjectLayoutParser(parser);
-  const AttributeList sections = layout->ReadAttributeList(serialized.View());
+  const AttributeList sections = layout->ReadAttributeListView(serialized.View());
   const String& propertyText = ValueOf(sections, kProperties, "sections");
   const String& memberText = ValueOf(sections, kMembers, "sections");
   properties = layout->ReadList(propertyText);

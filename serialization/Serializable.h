@@ -53,6 +53,7 @@ namespace kw {
 
 class AttributeList;
 class SerializationParser;
+class SerializeParser;
 
 class Serializable : public Object, public Expirable {
  public:
@@ -100,7 +101,7 @@ class Serializable : public Object, public Expirable {
  protected:
   // The "SERIALIZE" parser when parser is null; fails with
   // IncompatibleTypeException when parser cannot hold the object layout.
-  static const class SerializeParser* ObjectLayoutParser(const SerializationParser* parser);
+  static const SerializeParser* ObjectLayoutParser(const SerializationParser* parser);
 
  private:
   void ApplyProperties(const AttributeList& properties);

@@ -36,8 +36,15 @@ void SerializationParser::AddProperty(const char* key, const char* value) {
 
 void SerializationParser::EnsureInitialised() const {
   if (initialised_) return;
-  const_cast<SerializationParser*>(this)->Init();
-  initialised_ = true;
+  auto* self = const_cast<SerializationParser*>(this);
+  self->Init();
+  initialised_ = true;  // Initialised reads the properties
+  try {
+    self->Initialised();
+  } catch (...) {
+    initialised_ = false;
+    throw;
+  }
 }
 
 const AttributeList& SerializationParser::Properties() const {

@@ -70,6 +70,9 @@ class SerializationParser : public Serializable {
  protected:
   // A parser registered under key: name and type name key.
   explicit SerializationParser(const char* key);
+  // Called once after Init, for parsers that derive settings from their
+  // properties.
+  virtual void Initialised() {}
   // Adds the row key = value unless key is present.
   void AddProperty(const char* key, const char* value);
   // The rows, filled first when needed.

@@ -9,10 +9,9 @@ namespace {
 constexpr std::string_view kSeparator = "-";
 
 void AppendPrefixed(std::string& text, std::string_view item) {
-  char digits[20];
-  const size_t count = FormatDecimal(item.size(), digits);
-  text.reserve(text.size() + count + kSeparator.size() + item.size());
-  text.append(digits, count).append(kSeparator).append(item);
+  const size_t start = text.size();
+  text.resize(start + LengthPrefixedSize(item.size(), kSeparator.size()));
+  WriteLengthPrefixed(text.data() + start, item, kSeparator);
 }
 
 }  // namespace
@@ -44,6 +43,14 @@ SerializedObject& SerializedObject::Append(std::string_view item) {
   Compact();
   AppendPrefixed(text_, item);
   return *this;
+}
+
+String SerializedObject::Join(const std::vector<std::string_view>& items) {
+  size_t length = 0;
+  for (const std::string_view item : items) length += LengthPrefixedSize(item.size(), kSeparator.size());
+  return WriteText(length, [&](char* out) {
+    for (const std::string_view item : items) out = WriteLengthPrefixed(out, item, kSeparator);
+  });
 }
 
 std::string_view SerializedObject::TakeItem(std::string_view& text) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/String.h"
 #include "serialization/TextView.h"
@@ -46,6 +47,9 @@ class SerializedObject {
   // like the "SERIALIZE" parser's Unwrap; a failure leaves the text unchanged.
   SerializedObject Next();
 
+  // The items in the form Append gives them, one after the other, made in
+  // one allocation.
+  static String Join(const std::vector<std::string_view>& items);
   // Takes the first item off the front of a view of a text, as Next does.
   static std::string_view TakeItem(std::string_view& text);
 

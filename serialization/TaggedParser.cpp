@@ -1,7 +1,9 @@
 #include "serialization/TaggedParser.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "foundation/Exception.h"
 #include "serialization/LengthPrefix.h"
@@ -15,13 +17,6 @@ namespace {
 }
 
 }  // namespace
-
-// The frames of the three levels of an attribute list.
-struct TaggedParser::ListFramings {
-  ValueFraming list;
-  ValueFraming item;
-  ValueFraming text;
-};
 
 TaggedParser::ValueFraming TaggedParser::ValueFraming::Tags(std::string open, std::string close) {
   ValueFraming framing;
@@ -42,20 +37,19 @@ size_t TaggedParser::ValueFraming::WrappedLength(size_t valueLength) const {
   return open_.size() + valueLength + close_.size();
 }
 
-void TaggedParser::ValueFraming::AppendOpening(std::string& out, size_t valueLength) const {
-  if (lengthPrefixed_) {
-    char digits[20];
-    out.append(digits, FormatDecimal(valueLength, digits));
-  }
-  out.append(open_);
+char* TaggedParser::ValueFraming::WriteOpening(char* out, size_t valueLength) const {
+  if (lengthPrefixed_) out = WriteDecimal(out, valueLength);
+  return std::copy(open_.begin(), open_.end(), out);
 }
 
-void TaggedParser::ValueFraming::AppendClosing(std::string& out) const { out.append(close_); }
+char* TaggedParser::ValueFraming::WriteClosing(char* out) const {
+  return std::copy(close_.begin(), close_.end(), out);
+}
 
-void TaggedParser::ValueFraming::Append(std::string& out, std::string_view value) const {
-  AppendOpening(out, value.size());
-  out.append(value);
-  AppendClosing(out);
+char* TaggedParser::ValueFraming::Write(char* out, std::string_view value) const {
+  out = WriteOpening(out, value.size());
+  out = std::copy(value.begin(), value.end(), out);
+  return WriteClosing(out);
 }
 
 std::string_view TaggedParser::ValueFraming::Take(std::string_view& text) const {
@@ -76,9 +70,22 @@ TaggedParser::ValueFraming TaggedParser::FramingFor(const String& tagKey) const 
                             std::string(ViewOf(CloseTag(tagKey))));
 }
 
-TaggedParser::ListFramings TaggedParser::Framings() const {
-  return ListFramings{FramingFor(String(ListTag)), FramingFor(String(AttributeTag)),
-                      FramingFor(String(StringTag))};
+void TaggedParser::Initialised() {
+  framings_ = ListFramings{FramingFor(String(ListTag)), FramingFor(String(AttributeTag)),
+                           FramingFor(String(StringTag))};
+}
+
+const TaggedParser::ListFramings& TaggedParser::Framings() const {
+  EnsureInitialised();
+  return framings_;
+}
+
+TaggedParser::ValueFraming TaggedParser::KnownFramingFor(const String& tagKey) const {
+  const ListFramings& framings = Framings();
+  if (tagKey == StringTag) return framings.text;
+  if (tagKey == ListTag) return framings.list;
+  if (tagKey == AttributeTag) return framings.item;
+  return FramingFor(tagKey);
 }
 
 String TaggedParser::OpenTag(const String& key) const {
@@ -90,29 +97,29 @@ String TaggedParser::CloseTag(const String& key) const {
 }
 
 String TaggedParser::Wrap(const String& value, const String& tagKey) const {
-  std::string out;
-  FramingFor(tagKey).Append(out, ViewOf(value));
-  return TextOf(out);
+  const ValueFraming framing = KnownFramingFor(tagKey);
+  return WriteText(framing.WrappedLength(value.Length()),
+                   [&](char* out) { framing.Write(out, ViewOf(value)); });
 }
 
 String TaggedParser::Unwrap(String& text, const String& tagKey) const {
   std::string_view rest = ViewOf(text);
-  String value = TextOf(FramingFor(tagKey).Take(rest));
+  String value = TextOf(KnownFramingFor(tagKey).Take(rest));
   text = TextOf(rest);
   return value;
 }
 
 String TaggedParser::WriteAttribute(const Attribute& attribute) const {
-  const ValueFraming framing = FramingFor(String(StringTag));
-  std::string out;
-  framing.Append(out, ViewOf(attribute.GetName()));
-  framing.Append(out, ViewOf(attribute.GetValue()));
-  return TextOf(out);
+  const ValueFraming& framing = Framings().text;
+  const std::string_view name = ViewOf(attribute.GetName());
+  const std::string_view value = ViewOf(attribute.GetValue());
+  return WriteText(framing.WrappedLength(name.size()) + framing.WrappedLength(value.size()),
+                   [&](char* out) { framing.Write(framing.Write(out, name), value); });
 }
 
 Attribute TaggedParser::ReadAttribute(const String& text) const {
   if (!text.NotEmpty()) return Attribute();
-  const ValueFraming framing = FramingFor(String(StringTag));
+  const ValueFraming& framing = Framings().text;
   std::string_view rest = ViewOf(text);
   const std::string_view name = framing.Take(rest);
   const std::string_view value = framing.Take(rest);
@@ -120,11 +127,11 @@ Attribute TaggedParser::ReadAttribute(const String& text) const {
 }
 
 AttributeList TaggedParser::ReadAttributeList(const String& text) const {
-  return ReadAttributeList(ViewOf(text));
+  return ReadAttributeListView(ViewOf(text));
 }
 
-AttributeList TaggedParser::ReadAttributeList(std::string_view text) const {
-  const ListFramings framings = Framings();
+AttributeList TaggedParser::ReadAttributeListView(std::string_view text) const {
+  const ListFramings& framings = Framings();
   std::string_view items = framings.list.Take(text);
   AttributeList attributes;
   while (!items.empty()) {
@@ -139,34 +146,54 @@ AttributeList TaggedParser::ReadAttributeList(std::string_view text) const {
   return attributes;
 }
 
-String TaggedParser::WriteAttributeList(const AttributeList& attributes) const {
-  std::string out;
-  AppendAttributeList(out, attributes);
-  return TextOf(out);
-}
-
-// Measures every level first, so that the text is written in one pass into
-// a block of its exact final size.
-void TaggedParser::AppendAttributeList(std::string& out, const AttributeList& attributes) const {
-  const ListFramings framings = Framings();
-  auto attributeLength = [&](const Attribute& attribute) {
-    return framings.text.WrappedLength(attribute.GetName().Length()) +
-           framings.text.WrappedLength(attribute.GetValue().Length());
-  };
+// The attributes of a list with the length of each one's written form
+// (name and value, without the item frame), and the length of the items
+// together and of the whole list.
+struct TaggedParser::ListPlan {
+  const ListFramings& framings;
+  std::vector<std::pair<const Attribute*, size_t>> attributes;
   size_t itemsLength = 0;
-  for (int i = 0; i < attributes.Count(); ++i) {
-    itemsLength += framings.item.WrappedLength(attributeLength(attributes.Get(i)));
-  }
-  out.reserve(out.size() + framings.list.WrappedLength(itemsLength));
-  framings.list.AppendOpening(out, itemsLength);
+  size_t length = 0;
+};
+
+TaggedParser::ListPlan TaggedParser::Plan(const AttributeList& attributes) const {
+  ListPlan plan{Framings(), {}, 0, 0};
+  plan.attributes.reserve(attributes.Count());
   for (int i = 0; i < attributes.Count(); ++i) {
     const Attribute& attribute = attributes.Get(i);
-    framings.item.AppendOpening(out, attributeLength(attribute));
-    framings.text.Append(out, ViewOf(attribute.GetName()));
-    framings.text.Append(out, ViewOf(attribute.GetValue()));
-    framings.item.AppendClosing(out);
+    const size_t length = plan.framings.text.WrappedLength(attribute.GetName().Length()) +
+                          plan.framings.text.WrappedLength(attribute.GetValue().Length());
+    plan.attributes.emplace_back(&attribute, length);
+    plan.itemsLength += plan.framings.item.WrappedLength(length);
   }
-  framings.list.AppendClosing(out);
+  plan.length = plan.framings.list.WrappedLength(plan.itemsLength);
+  return plan;
+}
+
+char* TaggedParser::Write(char* out, const ListPlan& plan) const {
+  const ListFramings& framings = plan.framings;
+  out = framings.list.WriteOpening(out, plan.itemsLength);
+  for (const auto& [attribute, length] : plan.attributes) {
+    out = framings.item.WriteOpening(out, length);
+    out = framings.text.Write(out, ViewOf(attribute->GetName()));
+    out = framings.text.Write(out, ViewOf(attribute->GetValue()));
+    out = framings.item.WriteClosing(out);
+  }
+  return framings.list.WriteClosing(out);
+}
+
+// Every level is measured first, so the text is written in one pass into a
+// block of its exact final size.
+String TaggedParser::WriteAttributeList(const AttributeList& attributes) const {
+  const ListPlan plan = Plan(attributes);
+  return WriteText(plan.length, [&](char* out) { Write(out, plan); });
+}
+
+void TaggedParser::AppendAttributeList(std::string& out, const AttributeList& attributes) const {
+  const ListPlan plan = Plan(attributes);
+  const size_t start = out.size();
+  out.resize(start + plan.length);
+  Write(out.data() + start, plan);
 }
 
 }  // namespace kw

@@ -49,8 +49,9 @@ class TaggedParser : public SerializationParser {
   AttributeList ReadAttributeList(const String& text) const override;
   String WriteAttributeList(const AttributeList& attributes) const override;
 
-  // The same operations on views and growing texts, for callers that nest.
-  AttributeList ReadAttributeList(std::string_view text) const;
+  // ReadAttributeList of a view, for callers that hold the text elsewhere.
+  AttributeList ReadAttributeListView(std::string_view text) const;
+  // Appends WriteAttributeList(attributes) to out.
   void AppendAttributeList(std::string& out, const AttributeList& attributes) const;
 
  protected:
@@ -61,9 +62,10 @@ class TaggedParser : public SerializationParser {
     static ValueFraming LengthPrefix(std::string separator);
 
     size_t WrappedLength(size_t valueLength) const;
-    void AppendOpening(std::string& out, size_t valueLength) const;
-    void AppendClosing(std::string& out) const;
-    void Append(std::string& out, std::string_view value) const;
+    // Each writes at out and returns the end of what it wrote.
+    char* WriteOpening(char* out, size_t valueLength) const;
+    char* WriteClosing(char* out) const;
+    char* Write(char* out, std::string_view value) const;
     // Takes the first value off the front of text (see Unwrap).
     std::string_view Take(std::string_view& text) const;
 
@@ -73,14 +75,31 @@ class TaggedParser : public SerializationParser {
     std::string close_;
   };
 
+  // The frames of the three levels of an attribute list.
+  struct ListFramings {
+    ValueFraming list;
+    ValueFraming item;
+    ValueFraming text;
+  };
+
   TaggedParser() = default;
   explicit TaggedParser(const char* key) : SerializationParser(key) {}
   // The frame of a value of tagKey.
   virtual ValueFraming FramingFor(const String& tagKey) const;
+  // Takes the frames of the lists from the properties.
+  void Initialised() override;
+  const ListFramings& Framings() const;
+  // FramingFor(tagKey), from the frames taken at initialisation when it is
+  // one of theirs.
+  ValueFraming KnownFramingFor(const String& tagKey) const;
 
  private:
-  struct ListFramings;
-  ListFramings Framings() const;
+  struct ListPlan;
+  // Measures the written form of attributes, level by level.
+  ListPlan Plan(const AttributeList& attributes) const;
+  char* Write(char* out, const ListPlan& plan) const;
+
+  ListFramings framings_;
 };
 
 }  // namespace kw

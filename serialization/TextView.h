@@ -1,10 +1,13 @@
 #pragma once
 
 // Conversions between String and std::string_view, for parsing code that
-// walks a text by views instead of copying what remains of it.
+// walks a text by views instead of copying what remains of it, and the
+// making of a String whose length is known before it is written.
 
+#include <cstddef>
 #include <string_view>
 
+#include "foundation/Buffer.h"
 #include "foundation/String.h"
 
 namespace kw {
@@ -16,6 +19,21 @@ inline std::string_view ViewOf(const String& text) {
 
 inline String TextOf(std::string_view text) {
   return String(text.data(), static_cast<unsigned>(text.size()));
+}
+
+// A String of exactly length characters, written in place by
+// write(char* out), in a single allocation and without a further copy.
+template <typename Write>
+String WriteText(size_t length, Write&& write) {
+  if (length == 0) return String();
+  auto* block = new unsigned char[length];
+  try {
+    write(reinterpret_cast<char*>(block));
+  } catch (...) {
+    delete[] block;
+    throw;
+  }
+  return String(Buffer::Adopt(block, static_cast<unsigned>(length)));
 }
 
 }  // namespace kw

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/NewString.h"
 #include "foundation/Time.h"
 #include "serialization/AttributeList.h"
+#include "serialization/ObjectList.h"
 #include "serialization/ParserFactory.h"
 #include "serialization/SerializeParser.h"
 #include "serialization/XMLParser.h"
@@ -67,6 +69,189 @@ TEST(SerializableTest, OtherParsersCannotHoldTheObjectLayout) {
               "IncompatibleTypeException  -  An incompatible type has been passed in a call to "
               "Serializable::Serialize.");
   }
+}
+
+TEST(SerializableTest, DeserializingNeedsTheObjectLayoutParser) {
+  Sample sample;
+  const SerializedObject text = sample.Serialize();
+  XMLParser xml;
+  EXPECT_EQ(FailureOf<IncompatibleTypeException>([&] { sample.Deserialize(&xml, text); }),
+            "IncompatibleTypeException  -  An incompatible type has been passed in a call to "
+            "Serializable::Serialize.");
+  AttributeList properties, members;
+  EXPECT_EQ(FailureOf<IncompatibleTypeException>(
+                [&] { Serializable::Split(&xml, text, properties, members); })
+                .substr(0, 25),
+            "IncompatibleTypeException");
+}
+
+TEST(SerializableTest, SplitReadsBothSections) {
+  AttributeList properties, members;
+  Serializable::Split(
+      nullptr, "73-18-3-MEM10-8-6-1-a1-b49-4-PROP40-37-12-7-Eternal1-T9-4-NAME1-n9-4-TYPE1-t",
+      properties, members);
+  EXPECT_EQ(properties.Count(), 3);
+  EXPECT_EQ(properties.Find("TYPE").GetValue(), "t");
+  EXPECT_EQ(members.Count(), 1);
+  EXPECT_EQ(members.Find("a").GetValue(), "b");
+}
+
+// The object text of the given sections; a null section is left out.
+String ObjectText(const AttributeList* properties, const AttributeList* members) {
+  SerializeParser parser;
+  AttributeList sections;
+  if (properties != nullptr) sections.Add("PROP", parser.WriteList(*properties));
+  if (members != nullptr) sections.Add("MEM", parser.WriteList(*members));
+  return parser.WriteAttributeList(sections);
+}
+
+AttributeList SampleMembers() {
+  AttributeList members;
+  members.Add("a", "b");
+  return members;
+}
+
+TEST(SerializableTest, MalformedObjectTextsFailAndNeverCrash) {
+  struct Case {
+    const char* label;
+    String text;
+    const char* failure;
+  };
+  AttributeList noName;
+  noName.Add("TYPE", "t");
+  noName.Add("Eternal", "T");
+  AttributeList noType;
+  noType.Add("NAME", "n");
+  noType.Add("Eternal", "T");
+  AttributeList noCreated;
+  noCreated.Add("TYPE", "t");
+  noCreated.Add("NAME", "n");
+  noCreated.Add("Expires", "5");
+  AttributeList eternal;
+  eternal.Add("TYPE", "t");
+  eternal.Add("NAME", "n");
+  eternal.Add("Eternal", "T");
+  const AttributeList members = SampleMembers();
+  const Case cases[] = {
+      {"empty", "", "ItemNotFoundException  -  String is empty."},
+      {"no length", "garbage", "ItemNotFoundException  -  SubString \"-\" not found."},
+      {"cut short", "73-18-3-MEM",
+       "IndexOutOfBoundsException  -  The SubString specified exceeds the length of the original "
+       "string."},
+      {"length not a number", "7x-18-3-MEM",
+       "ParsingException  -  The length \"7x\" of a serialized value is not a decimal number."},
+      {"no PROP", ObjectText(nullptr, &members),
+       "ItemNotFoundException  -  \"PROP\" not found in the sections of a serialized object."},
+      {"no MEM", ObjectText(&eternal, nullptr),
+       "ItemNotFoundException  -  \"MEM\" not found in the sections of a serialized object."},
+      {"no NAME", ObjectText(&noName, &members),
+       "ItemNotFoundException  -  \"NAME\" not found in the properties of a serialized object."},
+      {"no TYPE", ObjectText(&noType, &members),
+       "ItemNotFoundException  -  \"TYPE\" not found in the properties of a serialized object."},
+      {"mortal without Created", ObjectText(&noCreated, &members),
+       "ItemNotFoundException  -  \"Created\" not found in the properties of a serialized "
+       "object."},
+      {"PROP not a list", "25-9-3-MEM2-0-11-4-PROP3-xyz",
+       "ItemNotFoundException  -  SubString \"-\" not found."},
+      {"attribute with three values", "37-9-3-MEM2-0-23-4-PROP14-11-9-1-x1-y1-z",
+       "IncompatibleTypeException  -  Cannot handle non-attributes in attribute list."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Sample sample;
+    EXPECT_EQ(FailureOf([&] { sample.Deserialize(c.text); }), c.failure);
+  }
+}
+
+TEST(SerializableTest, DirectiveKeepsItsValueForUnknownWords) {
+  AttributeList properties;
+  properties.Add("TYPE", "t");
+  properties.Add("NAME", "n");
+  properties.Add("Created", "1");
+  properties.Add("Expires", "2");
+  properties.Add("Expired Use Directive", "Later");
+  const AttributeList members = SampleMembers();
+  Sample sample;
+  sample.SetExpiredUseDirective(EXPIRED_DISCARD);
+  sample.Deserialize(ObjectText(&properties, &members));
+  EXPECT_EQ(sample.GetExpiredUseDirective(), EXPIRED_DISCARD);
+  EXPECT_FALSE(sample.IsEternal());
+  EXPECT_EQ(sample.GetExpires().GetSeconds(), 2);
+}
+
+// A list of lists, nested to the given depth, each level holding two
+// elements with an attribute of the same text.
+class Nest : public Serializable {
+ public:
+  explicit Nest(int depth = 0) {
+    SetType("Nest");
+    if (depth == 0) return;
+    const Nest inner(depth - 1);
+    children_.Add(&inner);
+    children_.Add(&inner);
+  }
+  Nest* Clone() const override { return new Nest(*this); }
+  AttributeList GetAllMembers(const SerializationParser* parser) const override {
+    AttributeList members;
+    members.Add("text", "a-1-b");
+    members.Add("children", children_.Serialize(parser));
+    return members;
+  }
+  void SetAllMembers(const AttributeList& members, const SerializationParser* parser) override {
+    children_.Deserialize(parser, members.Find("children").GetValue(), Nest());
+  }
+  int Leaves() const {
+    if (children_.IsEmpty()) return 1;
+    int leaves = 0;
+    for (int i = 0; i < children_.Count(); ++i) leaves += static_cast<Nest*>(children_[i])->Leaves();
+    return leaves;
+  }
+
+ private:
+  ObjectList children_;
+};
+
+TEST(SerializableTest, DeeplyNestedObjectsRoundTripExactly) {
+  const Nest nest(7);
+  const SerializedObject text = nest.Serialize();
+  Nest back;
+  back.Deserialize(text);
+  EXPECT_EQ(back.Leaves(), 128);
+  EXPECT_EQ(back.Serialize(), text);
+}
+
+// Every damaged copy of a valid text either reads or fails with an exception
+// of the family; the sanitizers catch any read outside the text.
+TEST(SerializableTest, DamagedTextsReadOrFailCleanly) {
+  const std::string valid = StdText(Nest(2).Serialize().ToString());
+  unsigned state = 7;
+  auto next = [&state](unsigned bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % bound;
+  };
+  const char kBytes[] = "0123456789-x";
+  int failures = 0;
+  for (int round = 0; round < 2000; ++round) {
+    std::string damaged = valid;
+    switch (next(3)) {
+      case 0: damaged[next(damaged.size())] = kBytes[next(sizeof kBytes - 1)]; break;
+      case 1: damaged.resize(next(damaged.size())); break;
+      default: damaged.erase(next(damaged.size()), 1 + next(4)); break;
+    }
+    Nest nest;
+    try {
+      nest.Deserialize(SerializedObject(std::string_view(damaged)));
+    } catch (const Exception&) {
+      ++failures;
+    }
+  }
+  EXPECT_GT(failures, 0);
+}
+
+TEST(SerializableTest, TextTypesConvertIntoTheParsers) {
+  SerializeParser parser;
+  const NewString text("4-Bias3-0.5");
+  EXPECT_EQ(parser.ReadAttribute(text), Attribute("Bias", "0.5"));
 }
 
 }  // namespace

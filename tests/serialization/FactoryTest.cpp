@@ -1,0 +1,97 @@
+#include "serialization/Factory.h"
+
+#include <gtest/gtest.h>
+
+#include "serialization/AttributeList.h"
+#include "tests/testing/TextTesting.h"
+
+namespace kw {
+namespace {
+
+class Animal : public Serializable {
+ public:
+  Animal(const char* name, const char* sound) : sound_(sound) {
+    SetName(name);
+    SetType(name);
+  }
+  Animal* Clone() const override { return new Animal(*this); }
+  AttributeList GetAllMembers(const SerializationParser*) const override {
+    AttributeList members;
+    members.Add("sound", sound_);
+    return members;
+  }
+  void SetAllMembers(const AttributeList& members, const SerializationParser*) override {
+    sound_ = members.Find("sound").GetValue();
+  }
+  const String& Sound() const { return sound_; }
+
+ private:
+  String sound_;
+};
+
+class AnimalFactory : public Factory {
+ public:
+  AnimalFactory() : Factory("AnimalFactory") {}
+  using Factory::Create;
+  int populated = 0;
+
+ private:
+  void Populate() override {
+    ++populated;
+    AddPrototype(Animal("Dog", "woof"));
+    AddPrototype(Animal("Cat", "meow"));
+    AddPrototype(Animal("Dog", "second dog"));  // the first of a name is kept
+  }
+};
+
+class DefaultingFactory : public AnimalFactory {
+ protected:
+  Serializable* DefaultPrototype() override { return &fallback_; }
+
+ private:
+  Animal fallback_{"Fallback", "..."};
+};
+
+TEST(FactoryTest, PopulatesOnFirstUseAndFindsByKey) {
+  AnimalFactory factory;
+  EXPECT_EQ(factory.populated, 0);
+  EXPECT_EQ(static_cast<Animal*>(factory.Get("Dog"))->Sound(), "woof");
+  EXPECT_EQ(factory.Get("Cat")->GetName(), "Cat");
+  EXPECT_EQ(factory.populated, 1);
+  EXPECT_EQ(factory.GetPrototypes().Count(), 2);
+  std::unique_ptr<Serializable> made = factory.Create("Cat");
+  EXPECT_NE(made.get(), factory.Get("Cat"));
+}
+
+TEST(FactoryTest, UnknownKeyNamesTheFactory) {
+  AnimalFactory factory;
+  try {
+    factory.Get("Cow");
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const ItemNotFoundException& failure) {
+    EXPECT_EQ(failure.GetMessage(), "Item \"Cow\" not found in factory class \"AnimalFactory\". ");
+    ASSERT_NE(failure.GetCause(), nullptr);
+    EXPECT_EQ(failure.GetCause()->ToString(),
+              "ItemNotFoundException  -  No default prototype specified.");
+  }
+}
+
+TEST(FactoryTest, UnknownKeyGivesTheDefaultPrototypeWhenThereIsOne) {
+  DefaultingFactory factory;
+  EXPECT_EQ(factory.Get("Cow")->GetName(), "Fallback");
+}
+
+TEST(FactoryTest, CreatesFromSerializedText) {
+  Animal cat("Cat", "purr");
+  cat.SetName("Tom");
+  AnimalFactory factory;
+  std::unique_ptr<Serializable> made = factory.CreateFromSerialized(cat.Serialize());
+  auto* animal = dynamic_cast<Animal*>(made.get());
+  ASSERT_NE(animal, nullptr);
+  EXPECT_EQ(animal->GetName(), "Tom");
+  EXPECT_EQ(animal->Sound(), "purr");
+  EXPECT_EQ(static_cast<Animal*>(factory.Get("Cat"))->Sound(), "meow");
+}
+
+}  // namespace
+}  // namespace kw

@@ -6,7 +6,9 @@
 // Access beyond the end grows the array (when growth is allowed) to
 // n + min(n, 1024) elements for a request of n, so growth doubles up to 1024
 // elements of headroom and then adds 1024 at a time. Access inside the
-// allocation never reallocates.
+// allocation never reallocates. Blocks of plain (trivially copyable)
+// elements come from the C allocator and grow with realloc, so the linear
+// growth of large arrays is mostly done in place.
 //
 //   DynamicArray<int> numbers;
 //   numbers[5] = 1;               // grows to 12 elements

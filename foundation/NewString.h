@@ -2,7 +2,8 @@
 
 // The second text type: the vocabulary of String on a List of bytes. The
 // list's count is the length; appends grow the storage by the list's rule
-// (amortised), so a NewString may be built piece by piece.
+// and the block is resized in place where the allocator can, so a NewString
+// may be built piece by piece.
 //
 // Differences from String:
 //   - searches take LIST_NAVIGATION_DIRECTION, and the character and

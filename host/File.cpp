@@ -38,7 +38,8 @@ Buffer ReadThrough(const platform::FileHandle& handle, int64_t offset, uint64_t 
     platform::ThrowFileFailure("File::Read()", path, error);
   }
   Buffer result = Buffer::Adopt(bytes, static_cast<unsigned>(read));
-  return read == wanted ? result : result.SubBuffer(0, static_cast<unsigned>(read));
+  if (read == wanted) return result;
+  return result.SubBuffer(0, static_cast<unsigned>(read));
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 
 namespace kw {
 
+class AttributeList;
+
 class Folder : public Object {
  public:
   static constexpr uint32_t kReadOnly = 0x1;         // the owner may not write
@@ -37,6 +39,16 @@ class Folder : public Object {
   Folder* Clone() const override { return new Folder(*this); }
 
   String GetPath() const { return path_; }
+
+  // One attribute per directory entry ("." and ".." included), named by the
+  // entry's name, with an empty value. A path that cannot be examined, or is
+  // not a directory, fails with FileException.
+  AttributeList List() const;
+  // The flag names of the set bits, each an attribute with an empty value:
+  // "Archive", "Compressed", "Directory", "Encrypted", "Not Content
+  // Indexed", "Offline", "ReadOnly", "ReparsePoint", "Sparse", "System",
+  // "Temporary".
+  static AttributeList GetFlags(uint32_t attributes);
 
   // The full name of an entry: the folder path, "/" and name (name alone for
   // an empty folder path); then every "\" becomes "/" and every doubled "//"

@@ -29,7 +29,7 @@ unsigned Needed(unsigned char c) {
   return static_cast<unsigned>(value);
 }
 
-// Decodes one group that holds padding or a bad character; returns the
+// Decodes one group that may hold padding or a bad character; returns the
 // number of bytes written.
 unsigned DecodeSpecialGroup(const unsigned char* in, unsigned char* out) {
   const unsigned a = Needed(in[0]);
@@ -89,10 +89,10 @@ Buffer Base64Encoder::Decode(const Buffer& data) const {
   auto* out = new unsigned char[expected];
   unsigned written = 0;
   try {
-    for (const unsigned char* group = in; group <= last; group += 4) {
+    for (const unsigned char* group = in; group < last; group += 4) {
       const int a = kValues[group[0]], b = kValues[group[1]], c = kValues[group[2]],
                 d = kValues[group[3]];
-      if ((a | b | c | d) < 0 || group == last) {
+      if ((a | b | c | d) < 0) {
         written += DecodeSpecialGroup(group, out + written);
         continue;
       }
@@ -102,13 +102,15 @@ Buffer Base64Encoder::Decode(const Buffer& data) const {
       out[written + 2] = static_cast<unsigned char>(value);
       written += 3;
     }
+    written += DecodeSpecialGroup(last, out + written);
   } catch (...) {
     delete[] out;
     throw;
   }
   Buffer decoded = Buffer::Adopt(out, expected);
+  if (written == expected) return decoded;
   // Padding inside the text made the result shorter than expected.
-  return written == expected ? decoded : decoded.SubBuffer(0, written);
+  return decoded.SubBuffer(0, written);
 }
 
 }  // namespace kw

@@ -1,8 +1,8 @@
 #pragma once
 
 // A pluggable byte transform with its inverse: Base64 ("B64"), hexadecimal
-// ("PHEX") and URL escaping ("URLEnc"). An encoder is known by its object
-// name, under which EncodingFactory keeps its prototype. Encoders work on
+// ("PHEX") and URL escaping ("URLEnc"). An encoder is a Serializable known by
+// its object name, under which EncodingFactory keeps its prototype. Encoders work on
 // whole blocks and hold no state between calls, so Init_ and Finalize_
 // operations are there for encoders that would.
 //
@@ -12,15 +12,14 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/String.h"
-#include "foundation/Object.h"
+#include "serialization/Serializable.h"
 
 namespace kw {
 
-class Encoder : public Object {
+class Encoder : public Serializable {
  public:
   Encoder* Clone() const override = 0;
 
-  const String& GetName() const { return name_; }
   // A readable description; may be empty.
   const String& GetDescription() const { return description_; }
 
@@ -44,10 +43,10 @@ class Encoder : public Object {
   [[noreturn]] static void ThrowNotInAlphabet(unsigned char c);
 
  protected:
-  Encoder(const char* name, const char* description) : name_(name), description_(description) {}
+  // name is the object name and the type name.
+  Encoder(const char* name, const char* description);
 
  private:
-  String name_;
   String description_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/Exception.h"
 
@@ -19,6 +20,18 @@ constexpr std::array<int8_t, 256> MakeValues() {
 
 constexpr std::array<int8_t, 256> kValues = MakeValues();
 
+// The two digits of every byte value, high digit first.
+constexpr std::array<char, 512> MakePairs() {
+  std::array<char, 512> pairs{};
+  for (int i = 0; i < 256; ++i) {
+    pairs[2 * i] = kDigits[i >> 4];
+    pairs[2 * i + 1] = kDigits[i & 0xF];
+  }
+  return pairs;
+}
+
+constexpr std::array<char, 512> kPairs = MakePairs();
+
 }  // namespace
 
 Buffer HexEncoder::Encode(const Buffer& data) const {
@@ -29,10 +42,7 @@ Buffer HexEncoder::Encode(const Buffer& data) const {
   }
   const unsigned char* in = data.Data();
   auto* out = new unsigned char[length * 2];
-  for (uint64_t i = 0; i < length; ++i) {
-    out[2 * i] = kDigits[in[i] >> 4];
-    out[2 * i + 1] = kDigits[in[i] & 0xF];
-  }
+  for (uint64_t i = 0; i < length; ++i) std::memcpy(out + 2 * i, &kPairs[2 * in[i]], 2);
   return Buffer::Adopt(out, static_cast<unsigned>(length * 2));
 }
 

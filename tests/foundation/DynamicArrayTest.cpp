@@ -91,6 +91,16 @@ TEST(DynamicArrayTest, ExternalStorageIsNeitherOwnedNorFreed) {
   delete[] storage;
 }
 
+TEST(DynamicArrayTest, AdoptedStorageOwnedLaterIsReleasedAsNewArray) {
+  DynamicArray<int> kept(new int[3]{1, 2, 3}, 3);
+  kept.SetOwner(true);  // released with delete[] by the destructor
+  DynamicArray<int> grown(new int[2]{4, 5}, 2);
+  grown.SetOwner(true);
+  grown[2] = 6;  // growth releases the adopted block
+  EXPECT_EQ(grown[0], 4);
+  EXPECT_EQ(grown[2], 6);
+}
+
 TEST(DynamicArrayTest, NonGrowableArrayRefusesAccessPastTheEnd) {
   DynamicArray<int> array(3);
   array[2] = 7;

@@ -319,6 +319,16 @@ TEST(ListTest, CopiesTakeCountCursorAndWrap) {
   EXPECT_EQ(longer, (List<int>{4}));
 }
 
+TEST(ListTest, SharingTakesTheOtherCount) {
+  List<int> list{1, 2, 3};
+  List<int> view;
+  view.SetEquals(list, true);
+  EXPECT_EQ(view, list);
+  EXPECT_FALSE(view.OwnsData());
+  view[0] = 7;
+  EXPECT_EQ(list[0], 7);
+}
+
 TEST(ListTest, VolatileListHandsOverItsElements) {
   List<int> source{1, 2, 3};
   source.SetVolatile(true);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/Exception.h"
+#include "serialization/AttributeList.h"
 #include "tests/testing/TemporaryDirectory.h"
 #include "tests/testing/TextTesting.h"
 
@@ -88,6 +91,63 @@ TEST(FolderTest, AttributesFollowTheEntryKind) {
     EXPECT_EQ(Folder::GetAttributes(directory.PathOf(c.name)), c.flags);
   }
   EXPECT_THROW(Folder::GetAttributes(directory.PathOf("none")), FileException);
+}
+
+std::vector<std::string> Names(const AttributeList& list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(StdText(list.Get(i).GetName()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FolderTest, ListNamesEveryEntry) {
+  TemporaryDirectory directory;
+  directory.Write("a.kwl", "");
+  directory.Write("b", "");
+  std::filesystem::create_directory(directory.Path() / "sub");
+  std::filesystem::create_directory_symlink(directory.Path() / "sub", directory.Path() / "link");
+  const std::vector<std::string> expected{".", "..", "a.kwl", "b", "link", "sub"};
+  EXPECT_EQ(Names(Folder(directory.Text()).List()), expected);
+  // A link to a directory lists as the directory.
+  EXPECT_EQ(Names(Folder(directory.PathOf("link")).List()), (std::vector<std::string>{".", ".."}));
+}
+
+TEST(FolderTest, ListFailures) {
+  TemporaryDirectory directory;
+  directory.Write("file", "");
+  const std::string missing = directory.Path().string() + "/none";
+  const std::string file = directory.Path().string() + "/file";
+  EXPECT_EQ(FailureOf([&] { Folder(String(missing.c_str())).List(); }),
+            "FileException  -  Win32 operating system call to retrieve directory file attributes "
+            "has failed.  Directory '" + missing +
+                "' may not exist, or it this user may not have permission to access it.");
+  EXPECT_EQ(FailureOf([&] { Folder(String(file.c_str())).List(); }),
+            "FileException  -  The path named: " + file +
+                " could not be opened as a directory.  There may be a non-directory listing (such "
+                "as a file or link) at this locality.");
+}
+
+TEST(FolderTest, FlagNamesOfTheSetBits) {
+  struct Case {
+    uint32_t bits;
+    std::vector<std::string> names;
+  } cases[] = {
+      {0, {}},
+      {0x20, {"Archive"}},
+      {0x10 | 0x400, {"Directory", "ReparsePoint"}},
+      // Hidden (0x2) and normal (0x80) have no name.
+      {0x2 | 0x80, {}},
+      {0x7FB5, {"Archive", "Compressed", "Directory", "Encrypted", "Not Content Indexed", "Offline",
+                "ReadOnly", "ReparsePoint", "Sparse", "System", "Temporary"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    EXPECT_EQ(Names(Folder::GetFlags(c.bits)), c.names);
+  }
+  TemporaryDirectory directory;
+  directory.Write("file", "x");
+  EXPECT_EQ(Names(Folder::GetFlags(Folder::GetAttributes(directory.PathOf("file")))),
+            (std::vector<std::string>{"Archive"}));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ void Job::Start() {
   ReleaseWorker();
   state_->stop.store(false);
   state_->done.Reset();
-  std::unique_ptr<Thread, ThreadReleaser> worker(Thread::NewThread(this));
+  ThreadPointer worker(Thread::NewThread(this));
   const int64_t lifetime = GetLifetime();
   if (lifetime > 0) {
     const int64_t longest = std::min<int64_t>(static_cast<int64_t>(startDelay_) * 1000, INT_MAX);
@@ -112,7 +112,7 @@ void Job::Stop() {
   state_->stop.store(true);
   worker_->GetStopEvent().Activate();
   if (worker_->GetThreadId() == platform::ThisThread::Id()) return;  // asked by the worker itself
-  std::unique_ptr<Thread, ThreadReleaser> current(Thread::CurrentThread());
+  ThreadPointer current(Thread::CurrentThread());
   try {
     current->WaitForEvent(state_->done, stopLimit_);
   } catch (const ThreadTimeoutException&) {
@@ -138,7 +138,7 @@ void Job::LetWorkerGo() {
   worker->Release();
 }
 
-Thread* Job::Sleeper(std::unique_ptr<Thread, ThreadReleaser>& keeper) const {
+Thread* Job::Sleeper(ThreadPointer& keeper) const {
   if (thread_ != nullptr && thread_->GetThreadId() == platform::ThisThread::Id()) return thread_;
   if (keeper == nullptr) keeper.reset(Thread::CurrentThread());
   return keeper.get();
@@ -176,7 +176,7 @@ void Job::Run() {
   // The worker keeps its own share of the run state: a worker that was let
   // go may still come back here after its job is gone.
   const std::shared_ptr<RunState> state = state_;
-  std::unique_ptr<Thread, ThreadReleaser> keeper;
+  ThreadPointer keeper;
   do {
     try {
       Thread* sleeper = Sleeper(keeper);
@@ -198,8 +198,8 @@ void Job::Run() {
 
 void Job::RestartProcess(uint32_t pauseMilliseconds) {
   StopAll();
-  std::unique_ptr<Thread, ThreadReleaser>(Thread::CurrentThread())->SignalProcessEnding();
-  std::unique_ptr<Thread, ThreadReleaser> sleeper(Thread::CurrentThread());
+  ThreadPointer(Thread::CurrentThread())->SignalProcessEnding();
+  ThreadPointer sleeper(Thread::CurrentThread());
   using Clock = std::chrono::steady_clock;
   const auto end = Clock::now() + std::chrono::milliseconds(pauseMilliseconds);
   for (auto now = Clock::now(); now < end && !LetGo(); now = Clock::now()) {

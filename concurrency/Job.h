@@ -130,7 +130,7 @@ class Job : public Runnable, public Expirable {
   static bool ShouldContinue(const RunState& state);
   // The worker's Sleep when called on it, else a wrapper of the calling
   // thread (made into keeper).
-  Thread* Sleeper(std::unique_ptr<Thread, ThreadReleaser>& keeper) const;
+  Thread* Sleeper(ThreadPointer& keeper) const;
   void SleepUntilNextRun(Thread& sleeper);
   bool ShouldRunCycle(const RunState& state) const;
   void RunCycle(RunState& state);

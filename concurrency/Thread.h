@@ -3,7 +3,7 @@
 // The thread abstraction of the library. A Thread runs a Runnable on an
 // operating-system thread of its own; Win32Thread is the one implementation.
 //
-//   std::unique_ptr<Thread, ThreadReleaser> worker(Thread::NewThread(&job));
+//   ThreadPointer worker(Thread::NewThread(&job));
 //   worker->Start();                       // runs job.Activate() -> job.Run()
 //   worker->WaitForThread(*other, 1000);   // throws on timeout or shut-down
 //
@@ -24,6 +24,7 @@
 // object's stop event.
 
 #include <cstdint>
+#include <memory>
 
 #include "concurrency/Event.h"
 
@@ -85,5 +86,8 @@ struct ThreadReleaser {
     if (thread != nullptr) thread->Release();
   }
 };
+
+// An owning pointer to a thread, released when it goes away.
+using ThreadPointer = std::unique_ptr<Thread, ThreadReleaser>;
 
 }  // namespace kw

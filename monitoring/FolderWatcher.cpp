@@ -81,7 +81,7 @@ void FolderWatcher::WaitForChange() {
     worker->WaitForEvent(notificationEvent_, platform::INFINITE);
     return;
   }
-  std::unique_ptr<Thread, ThreadReleaser> current(Thread::CurrentThread());
+  ThreadPointer current(Thread::CurrentThread());
   current->WaitForEvent(notificationEvent_, platform::INFINITE);
 }
 

@@ -20,10 +20,6 @@ namespace {
 
 using test::AwaitCondition;
 
-constexpr uint32_t kGenerous = 10000;
-
-using ThreadPointer = std::unique_ptr<Thread, ThreadReleaser>;
-
 // A job whose cycle and schedule are given as functions. DoJob runs a copy
 // of the function, so a cycle may outlive the job object.
 class TestJob : public Job {
@@ -79,7 +75,7 @@ class JobTest : public ::testing::Test {
 
   // Waits for the job's done event.
   static void AwaitDone(const Job& job) {
-    ThreadPointer(Thread::CurrentThread())->WaitForEvent(job.GetDoneEvent(), kGenerous);
+    ThreadPointer(Thread::CurrentThread())->WaitForEvent(job.GetDoneEvent(), test::kGenerousWait);
   }
   std::string EventLog() const { return home_.Read("KestrelwardEventLog.kwl"); }
 
@@ -188,7 +184,7 @@ TEST_F(JobTest, ACycleWaitingOnItsWorkerEndsWhenStopped) {
     job.GetThread()->WaitForEvent(never, platform::INFINITE);
   };
   job.Start();
-  ThreadPointer(Thread::CurrentThread())->WaitForEvent(*entered, kGenerous);
+  ThreadPointer(Thread::CurrentThread())->WaitForEvent(*entered, test::kGenerousWait);
   job.Stop();
   EXPECT_FALSE(job.IsRunning());
   EXPECT_EQ(static_cast<int>(job.GetRunCount()), 0);

@@ -18,10 +18,6 @@ namespace {
 
 using test::AwaitCondition;
 
-constexpr uint32_t kGenerous = 10000;
-
-using ThreadPointer = std::unique_ptr<Thread, ThreadReleaser>;
-
 // Runs a function as its Run.
 class Task : public Runnable {
  public:
@@ -76,7 +72,7 @@ TEST_F(Win32ThreadTest, StartRunsTheRunnableAndItsEndStopsTheThread) {
   thread->Start();
   EXPECT_EQ(task.GetThread(), thread.get());
   ThreadPointer self(Thread::CurrentThread());
-  self->WaitForThread(*thread, kGenerous);
+  self->WaitForThread(*thread, test::kGenerousWait);
   EXPECT_FALSE(thread->IsRunning());
   EXPECT_NE(thread->GetThreadId(), 0u);
   EXPECT_EQ(ranOn.load(), thread->GetThreadId());
@@ -94,10 +90,10 @@ TEST_F(Win32ThreadTest, SleepEndsNormallyOnTheStopEventButWaitForEventThrows) {
   ThreadPointer thread(Thread::NewThread());
   Event never;
   std::thread stopper([&] { thread->GetStopEvent().Activate(); });
-  thread->Sleep(kGenerous);  // returns, whether the stop came before or during the sleep
+  thread->Sleep(test::kGenerousWait);  // returns, whether the stop came before or during the sleep
   stopper.join();
-  EXPECT_EQ(FailureOf<ThreadException>([&] { thread->WaitForEvent(never, kGenerous); }), kShutDown);
-  thread->Sleep(kGenerous);  // the stop request stays visible
+  EXPECT_EQ(FailureOf<ThreadException>([&] { thread->WaitForEvent(never, test::kGenerousWait); }), kShutDown);
+  thread->Sleep(test::kGenerousWait);  // the stop request stays visible
 }
 
 TEST_F(Win32ThreadTest, TimeLimitsEndSleepNormallyAndWaitForEventWithATimeout) {
@@ -113,18 +109,18 @@ TEST_F(Win32ThreadTest, WaitForEventReturnsOnItsEvent) {
   ThreadPointer self(Thread::CurrentThread());
   Event event;
   std::thread signaller([&] { event.Activate(); });
-  self->WaitForEvent(event, kGenerous);
+  self->WaitForEvent(event, test::kGenerousWait);
   signaller.join();
 }
 
 TEST_F(Win32ThreadTest, ProcessEndingReleasesOneWaitWithAThreadException) {
   ThreadPointer self(Thread::CurrentThread());
   self->SignalProcessEnding();
-  EXPECT_EQ(FailureOf<ThreadException>([&] { self->Sleep(kGenerous); }), kShutDown);
+  EXPECT_EQ(FailureOf<ThreadException>([&] { self->Sleep(test::kGenerousWait); }), kShutDown);
   self->Sleep(5);  // the signal was taken by the first wait
   self->SignalProcessEnding();
   Event never;
-  EXPECT_EQ(FailureOf<ThreadException>([&] { self->WaitForEvent(never, kGenerous); }), kShutDown);
+  EXPECT_EQ(FailureOf<ThreadException>([&] { self->WaitForEvent(never, test::kGenerousWait); }), kShutDown);
 }
 
 TEST_F(Win32ThreadTest, CurrentThreadWrapsTheCaller) {
@@ -145,12 +141,12 @@ TEST_F(Win32ThreadTest, StopByForceEndsTheThreadsWait) {
   Task task([&never, seen, started, ended] {
     ThreadPointer self(Thread::CurrentThread());
     started->Activate();
-    *seen = FailureOf<ThreadException>([&] { self->WaitForEvent(never, kGenerous); });
+    *seen = FailureOf<ThreadException>([&] { self->WaitForEvent(never, test::kGenerousWait); });
     ended->store(true);
   });
   ThreadPointer thread(Thread::NewThread(&task));
   thread->Start();
-  ThreadPointer(Thread::CurrentThread())->WaitForEvent(*started, kGenerous);
+  ThreadPointer(Thread::CurrentThread())->WaitForEvent(*started, test::kGenerousWait);
   thread->Stop();
   EXPECT_FALSE(thread->IsRunning());
   AwaitCondition([&] { return ended->load(); });
@@ -165,7 +161,7 @@ TEST_F(Win32ThreadTest, ASuspendedThreadWaitsUntilResumed) {
   Task task([&] {
     ThreadPointer self(Thread::CurrentThread());
     for (int i = 0; i < 2; ++i) {
-      self->WaitForEvent(work, kGenerous);
+      self->WaitForEvent(work, test::kGenerousWait);
       ++taken;
     }
   });
@@ -187,7 +183,7 @@ TEST_F(Win32ThreadTest, PrioritiesAreSetRelativeToTheProcess) {
   Event measure;
   std::atomic<int> nice{-100};
   Task task([&] {
-    ThreadPointer(Thread::CurrentThread())->WaitForEvent(measure, kGenerous);
+    ThreadPointer(Thread::CurrentThread())->WaitForEvent(measure, test::kGenerousWait);
     nice = platform::NativeThread::Current().Nice();
   });
   ThreadPointer thread(Thread::NewThread(&task));

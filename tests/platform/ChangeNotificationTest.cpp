@@ -10,13 +10,12 @@
 #include <thread>
 
 #include "platform/WaitableEvent.h"
+#include "testing/Await.h"
 
 namespace kw::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uint32_t kGenerous = 10000;
 
 class ChangeNotificationTest : public ::testing::Test {
  protected:
@@ -47,12 +46,12 @@ TEST_F(ChangeNotificationTest, ACreatedFileSignalsUntilReArmed) {
   ASSERT_NE(watch, nullptr);
   EXPECT_EQ(WaitForObject(*watch, 0), WAIT_TIMEOUT);
   Touch(root_ / "new.txt");
-  EXPECT_EQ(WaitForObject(*watch, kGenerous), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForObject(*watch, test::kGenerousWait), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForObject(*watch, 0), WAIT_OBJECT_0) << "signalled until Next";
   EXPECT_EQ(watch->Next(), 0);
   EXPECT_EQ(WaitForObject(*watch, 0), WAIT_TIMEOUT);
   fs::remove(root_ / "new.txt");
-  EXPECT_EQ(WaitForObject(*watch, kGenerous), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForObject(*watch, test::kGenerousWait), WAIT_OBJECT_0);
 }
 
 TEST_F(ChangeNotificationTest, ChangesOutsideTheFilterDoNotSignal) {
@@ -61,7 +60,7 @@ TEST_F(ChangeNotificationTest, ChangesOutsideTheFilterDoNotSignal) {
   Touch(root_ / "file.txt");
   EXPECT_EQ(WaitForObject(*watch, 50), WAIT_TIMEOUT);
   fs::create_directory(root_ / "sub");
-  EXPECT_EQ(WaitForObject(*watch, kGenerous), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForObject(*watch, test::kGenerousWait), WAIT_OBJECT_0);
 }
 
 TEST_F(ChangeNotificationTest, WritesSignalForTheSizeFilter) {
@@ -69,7 +68,7 @@ TEST_F(ChangeNotificationTest, WritesSignalForTheSizeFilter) {
   auto watch = Watch(root_, false, ChangeNotification::SIZE);
   ASSERT_NE(watch, nullptr);
   std::ofstream(root_ / "file.txt", std::ios::app) << "more";
-  EXPECT_EQ(WaitForObject(*watch, kGenerous), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForObject(*watch, test::kGenerousWait), WAIT_OBJECT_0);
 }
 
 TEST_F(ChangeNotificationTest, ASubtreeWatchCoversNewSubdirectories) {
@@ -77,13 +76,13 @@ TEST_F(ChangeNotificationTest, ASubtreeWatchCoversNewSubdirectories) {
   auto watch = Watch(root_, true, ChangeNotification::FILE_NAME | ChangeNotification::DIR_NAME);
   ASSERT_NE(watch, nullptr);
   Touch(root_ / "old" / "a.txt");
-  EXPECT_EQ(WaitForObject(*watch, kGenerous), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForObject(*watch, test::kGenerousWait), WAIT_OBJECT_0);
   watch->Next();
   fs::create_directory(root_ / "new");
-  EXPECT_EQ(WaitForObject(*watch, kGenerous), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForObject(*watch, test::kGenerousWait), WAIT_OBJECT_0);
   watch->Next();
   Touch(root_ / "new" / "b.txt");
-  EXPECT_EQ(WaitForObject(*watch, kGenerous), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForObject(*watch, test::kGenerousWait), WAIT_OBJECT_0);
 }
 
 TEST_F(ChangeNotificationTest, AnEventWakesAWaitThatIncludesANotification) {
@@ -92,7 +91,7 @@ TEST_F(ChangeNotificationTest, AnEventWakesAWaitThatIncludesANotification) {
   auto stop = std::make_shared<WaitableEvent>(WaitableEvent::AUTO_RESET, false);
   WaitableObject* objects[] = {watch.get(), stop.get()};
   uint32_t result = WAIT_FAILED;
-  std::thread waiter([&] { result = WaitForObjects(objects, 2, false, kGenerous); });
+  std::thread waiter([&] { result = WaitForObjects(objects, 2, false, test::kGenerousWait); });
   stop->Set();
   waiter.join();
   EXPECT_EQ(result, WAIT_OBJECT_0 + 1);

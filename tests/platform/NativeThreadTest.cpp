@@ -16,9 +16,6 @@ namespace {
 
 using test::AwaitCondition;
 
-constexpr uint32_t kGenerous = 10000;
-
-
 TEST(NativeThreadTest, StartRunsTheBodyOnAThreadOfItsOwn) {
   std::atomic<uint32_t> seenId{0};
   NativeThread thread;
@@ -60,7 +57,7 @@ TEST(NativeThreadTest, TerminateEndsTheThreadsWaits) {
               if (WaitForObject(*never, INFINITE, &error) == WAIT_FAILED) ++*results;
             }),
             0);
-  ASSERT_EQ(WaitForObject(*started, kGenerous), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForObject(*started, test::kGenerousWait), WAIT_OBJECT_0);
   thread.Terminate();
   EXPECT_TRUE(thread.TerminationRequested());
   AwaitCondition([&] { return thread.HasFinished(); });
@@ -72,7 +69,7 @@ TEST(NativeThreadTest, ASuspendedThreadTakesNothingUntilResumed) {
   auto taken = std::make_shared<std::atomic<int>>(0);
   NativeThread thread;
   ASSERT_EQ(thread.Start([work, taken] {
-              while (WaitForObject(*work, kGenerous) == WAIT_OBJECT_0 && ++*taken < 2) {
+              while (WaitForObject(*work, test::kGenerousWait) == WAIT_OBJECT_0 && ++*taken < 2) {
               }
             }),
             0);
@@ -111,7 +108,7 @@ TEST(NativeThreadTest, AThreadThatSuspendsItselfParksUntilResumed) {
 TEST(NativeThreadTest, NiceIsSetPerThread) {
   auto release = std::make_shared<WaitableEvent>(WaitableEvent::MANUAL_RESET, false);
   NativeThread thread;
-  ASSERT_EQ(thread.Start([release] { WaitForObject(*release, kGenerous); }), 0);
+  ASSERT_EQ(thread.Start([release] { WaitForObject(*release, test::kGenerousWait); }), 0);
   const int before = NativeThread::Current().Nice();
   EXPECT_EQ(thread.SetNice(before + 2), 0);
   EXPECT_EQ(thread.Nice(), before + 2);

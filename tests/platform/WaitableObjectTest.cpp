@@ -20,8 +20,6 @@ namespace {
 
 using test::AwaitCondition;
 
-constexpr uint32_t kGenerous = 10000;  // ms; a wait that must not run out
-
 std::shared_ptr<WaitableEvent> AutoEvent(bool signalled = false) {
   return std::make_shared<WaitableEvent>(WaitableEvent::AUTO_RESET, signalled);
 }
@@ -29,7 +27,6 @@ std::shared_ptr<WaitableEvent> AutoEvent(bool signalled = false) {
 std::shared_ptr<WaitableEvent> ManualEvent(bool signalled = false) {
   return std::make_shared<WaitableEvent>(WaitableEvent::MANUAL_RESET, signalled);
 }
-
 
 TEST(WaitableObjectTest, AutoResetEventIsTakenByOneWait) {
   auto event = AutoEvent(true);
@@ -97,7 +94,7 @@ TEST(WaitableObjectTest, BadArgumentsFailWithEinval) {
 TEST(WaitableObjectTest, SignalWakesAWaitingThread) {
   auto event = AutoEvent();
   std::atomic<uint32_t> result{WAIT_FAILED};
-  std::thread waiter([&] { result = WaitForObject(*event, kGenerous); });
+  std::thread waiter([&] { result = WaitForObject(*event, test::kGenerousWait); });
   event->Set();
   waiter.join();
   EXPECT_EQ(result.load(), WAIT_OBJECT_0);
@@ -107,7 +104,7 @@ TEST(WaitableObjectTest, OneAutoResetSignalReleasesOneOfTwoWaiters) {
   auto event = AutoEvent();
   std::atomic<int> released{0};
   auto wait = [&] {
-    if (WaitForObject(*event, kGenerous) == WAIT_OBJECT_0) ++released;
+    if (WaitForObject(*event, test::kGenerousWait) == WAIT_OBJECT_0) ++released;
   };
   std::thread first(wait);
   std::thread second(wait);
@@ -146,7 +143,7 @@ TEST(WaitableObjectTest, MutexOfAnEndedOwnerIsAbandonedOnce) {
   auto mutex = std::make_shared<WaitableMutex>();
   std::thread owner([&] { ASSERT_EQ(WaitForObject(*mutex, 0), WAIT_OBJECT_0); });
   owner.join();
-  EXPECT_EQ(WaitForObject(*mutex, kGenerous), WAIT_ABANDONED_0);
+  EXPECT_EQ(WaitForObject(*mutex, test::kGenerousWait), WAIT_ABANDONED_0);
   EXPECT_EQ(mutex->Release(), 0);
   EXPECT_EQ(WaitForObject(*mutex, 0), WAIT_OBJECT_0) << "the abandonment is reported once";
   EXPECT_EQ(mutex->Release(), 0);
@@ -159,14 +156,14 @@ TEST(WaitableObjectTest, WaiterTakesOverAMutexWhoseOwnerEnds) {
   std::thread owner([&] {
     WaitForObject(*mutex, 0);
     taken->Set();
-    WaitForObject(*finish, kGenerous);
+    WaitForObject(*finish, test::kGenerousWait);
   });
-  ASSERT_EQ(WaitForObject(*taken, kGenerous), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForObject(*taken, test::kGenerousWait), WAIT_OBJECT_0);
   auto event = AutoEvent();
   WaitableObject* objects[] = {event.get(), mutex.get()};
   std::atomic<uint32_t> result{WAIT_FAILED};
   std::thread waiter([&] {
-    result = WaitForObjects(objects, 2, true, kGenerous);
+    result = WaitForObjects(objects, 2, true, test::kGenerousWait);
     mutex->Release();
   });
   event->Set();

@@ -9,9 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace kw::test {
+
+// A time limit (ms) for waits that must not run out in a working program.
+inline constexpr uint32_t kGenerousWait = 10000;
 
 template <typename Done>
 void AwaitCondition(Done done) {

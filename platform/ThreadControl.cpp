@@ -103,8 +103,8 @@ int ThreadControl::WakeDescriptor() {
   return wakeDescriptor_;
 }
 
-void ThreadControl::Wake() {
-  if (pollWaiting && wakeDescriptor_ >= 0) {
+void ThreadControl::Wake(bool polling) {
+  if (polling && wakeDescriptor_ >= 0) {
     const uint64_t one = 1;
     ssize_t written;
     do {
@@ -113,6 +113,20 @@ void ThreadControl::Wake() {
   } else {
     wakeCondition.notify_one();
   }
+}
+
+void PendingWakes::Add(ThreadControl& thread) {
+  Wake wake{thread.shared_from_this(), thread.pollWaiting};
+  if (count_ < kInline) {
+    inline_[count_++] = std::move(wake);
+  } else {
+    more_.push_back(std::move(wake));
+  }
+}
+
+PendingWakes::~PendingWakes() {
+  for (size_t i = 0; i < count_; ++i) inline_[i].thread->Wake(inline_[i].polling);
+  for (Wake& wake : more_) wake.thread->Wake(wake.polling);
 }
 
 }  // namespace kw::platform

@@ -31,7 +31,7 @@ class Ownable {
   virtual void Abandon(ThreadControl& owner) = 0;
 };
 
-class ThreadControl {
+class ThreadControl : public std::enable_shared_from_this<ThreadControl> {
  public:
   ThreadControl() = default;
   ~ThreadControl();
@@ -61,8 +61,11 @@ class ThreadControl {
   // Returns -1 when it cannot be made.
   int WakeDescriptor();
 
-  // Wakes the thread from a wait of the layer. Caller holds the dispatcher lock.
-  void Wake();
+  // Wakes the thread from a wait of the layer. Caller holds the dispatcher
+  // lock, or holds a share of the record and read pollWaiting under the lock
+  // after the change it reports (see PendingWakes).
+  void Wake(bool polling);
+  void Wake() { Wake(pollWaiting); }
 
   // --- guarded by the dispatcher lock (WaitDispatcher) ---
   std::condition_variable wakeCondition;
@@ -82,6 +85,31 @@ class ThreadControl {
   std::atomic<bool> bodyReturned_{false};
   int wakeDescriptor_ = -1;
   std::vector<std::shared_ptr<Ownable>> owned_;
+};
+
+// Wakes collected under the dispatcher lock and delivered when this object
+// goes away, after the lock is given back, so that a woken thread does not
+// run straight into the lock its waker still holds. Declare it before the
+// lock guard. The shares keep the records alive until the wakes are out.
+class PendingWakes {
+ public:
+  PendingWakes() = default;
+  PendingWakes(const PendingWakes&) = delete;
+  PendingWakes& operator=(const PendingWakes&) = delete;
+  ~PendingWakes();
+
+  // Dispatcher lock held.
+  void Add(ThreadControl& thread);
+
+ private:
+  struct Wake {
+    std::shared_ptr<ThreadControl> thread;
+    bool polling;
+  };
+  static constexpr size_t kInline = 4;
+  Wake inline_[kInline];
+  size_t count_ = 0;
+  std::vector<Wake> more_;
 };
 
 }  // namespace kw::platform

@@ -1,13 +1,15 @@
 #include "platform/WaitableEvent.h"
 
+#include "platform/ThreadControl.h"
 #include "platform/WaitDispatcher.h"
 
 namespace kw::platform {
 
 void WaitableEvent::Set() {
+  PendingWakes wakes;
   std::lock_guard<std::mutex> lock(DispatcherMutex());
   signalled_ = true;
-  WakeWaiters();
+  WakeWaiters(wakes);
 }
 
 void WaitableEvent::Reset() {

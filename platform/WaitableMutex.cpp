@@ -26,25 +26,25 @@ bool WaitableMutex::TakeFor(ThreadControl& thread) {
 
 int WaitableMutex::Release() {
   ThreadControl& self = ThreadControl::Current();
-  std::shared_ptr<Ownable> released;  // destroyed after the lock is given back
-  {
-    std::lock_guard<std::mutex> lock(DispatcherMutex());
-    if (owner_ != &self) return EPERM;
-    if (--depth_ > 0) return 0;
-    owner_ = nullptr;
-    WakeWaiters();
-    released = self.RemoveOwned(this);
-  }
+  std::shared_ptr<Ownable> released;  // dropped after the lock is given back
+  PendingWakes wakes;
+  std::lock_guard<std::mutex> lock(DispatcherMutex());
+  if (owner_ != &self) return EPERM;
+  if (--depth_ > 0) return 0;
+  owner_ = nullptr;
+  WakeWaiters(wakes);
+  released = self.RemoveOwned(this);
   return 0;
 }
 
 void WaitableMutex::Abandon(ThreadControl& owner) {
+  PendingWakes wakes;
   std::lock_guard<std::mutex> lock(DispatcherMutex());
   if (owner_ != &owner) return;
   owner_ = nullptr;
   depth_ = 0;
   abandoned_ = true;
-  WakeWaiters();
+  WakeWaiters(wakes);
 }
 
 }  // namespace kw::platform

@@ -83,8 +83,8 @@ std::mutex& DispatcherMutex() {
   return *mutex;
 }
 
-void WaitableObject::WakeWaiters() {
-  for (ThreadControl* waiter : waiters_) waiter->Wake();
+void WaitableObject::WakeWaiters(PendingWakes& wakes) {
+  for (ThreadControl* waiter : waiters_) wakes.Add(*waiter);
 }
 
 bool WaitDispatcher::TrySatisfy(WaitableObject* const* objects, unsigned count, bool waitAll,

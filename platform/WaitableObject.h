@@ -29,6 +29,7 @@
 
 namespace kw::platform {
 
+class PendingWakes;
 class ThreadControl;
 
 inline constexpr uint32_t WAIT_OBJECT_0 = 0;
@@ -59,8 +60,9 @@ class WaitableObject {
   // into the layer (a change notification); -1 for in-process objects.
   virtual int PollDescriptor() const { return -1; }
 
-  // Wakes every thread waiting on this object. Dispatcher lock held.
-  void WakeWaiters();
+  // Collects a wake for every thread waiting on this object. Dispatcher lock
+  // held; the wakes go out when wakes is destroyed.
+  void WakeWaiters(PendingWakes& wakes);
 
  private:
   std::vector<ThreadControl*> waiters_;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/ThreadControl.h"
 #include "platform/WaitDispatcher.h"
 
 namespace kw::platform {
@@ -18,11 +19,12 @@ std::shared_ptr<WaitableSemaphore> WaitableSemaphore::Create(int32_t initial, in
 
 int WaitableSemaphore::Release(int32_t count, int32_t* previous) {
   if (count < 1) return EINVAL;
+  PendingWakes wakes;
   std::lock_guard<std::mutex> lock(DispatcherMutex());
   if (count > maximum_ - count_) return EOVERFLOW;
   if (previous != nullptr) *previous = count_;
   count_ += count;
-  WakeWaiters();
+  WakeWaiters(wakes);
   return 0;
 }
 

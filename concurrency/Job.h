@@ -24,16 +24,19 @@
 // further DoJob starts after a Stop.
 //
 // Stop waits up to the stop limit (60000 ms; settable) for the current cycle
-// to end. A worker still busy then is stopped by force: it is let go, ends at
-// its next wait (which fails with a ThreadException), and touches none of the
-// job's memory after its current DoJob returns; Stop returns either way.
+// to end. A worker still busy then is stopped by force (see
+// platform/NativeThread.h): it is let go and Stop returns. The worker ends at
+// its next wait, which fails with a ThreadException; when its current DoJob
+// returns, it sees that it was let go and touches nothing of the job but the
+// run state it shares (counts, done event), which outlives the job.
 //
 // Destruction calls Shutdown. The derived parts of a job are destroyed
 // before Job's destructor runs, so a subclass whose DoJob uses its own
 // members calls Shutdown in its own destructor.
 //
-// Start, Stop and the setters are called by the thread that controls the
-// job; IsRunning, IsFinished and GetRunCount may be called from any thread.
+// Start, Stop, IsRunning and the setters are for the thread that controls
+// the job; IsFinished, GetRunCount and GetDoneEvent may be used from any
+// thread.
 
 #include <atomic>
 #include <cstdint>

@@ -31,7 +31,7 @@ int32_t TruncateToInt(double value) {
   return static_cast<int32_t>(value);
 }
 
-// One conversion specification of a printf format, split so that a length
+// One conversion directive of a printf format, split so that a length
 // modifier can be put in front of its conversion character.
 struct IntegerConversion {
   std::string head;  // '%', flags, width, precision, length modifier
@@ -47,7 +47,7 @@ struct IntegerConversion {
 // Splits format into the text before the single integer conversion, the
 // conversion and the text after it; fails for any other conversion and for
 // more than one. A format without a conversion is all prefix.
-void SplitFormat(const String& format, std::string& prefix, IntegerConversion& spec,
+void SplitFormat(const String& format, std::string& prefix, IntegerConversion& directive,
                  std::string& suffix) {
   const std::string text(format.Data() == nullptr ? "" : format.Data(),
                          static_cast<size_t>(format.Length()));
@@ -63,7 +63,7 @@ void SplitFormat(const String& format, std::string& prefix, IntegerConversion& s
       ++i;
       continue;
     }
-    if (spec.conversion != 0) RejectFormat(format);
+    if (directive.conversion != 0) RejectFormat(format);
     size_t j = i + 1;
     const auto skip = [&](const char* allowed) {
       while (j < text.size() && std::char_traits<char>::find(allowed, std::strlen(allowed), text[j]))
@@ -79,10 +79,10 @@ void SplitFormat(const String& format, std::string& prefix, IntegerConversion& s
     if (j < text.size() && text[j] == 'h') ++j;
     if (j < text.size() && text[j] == 'h') ++j;
     if (j >= text.size() || std::strchr("diouxXc", text[j]) == nullptr) RejectFormat(format);
-    spec.head = text.substr(i, j - i);
-    spec.hasLength = j > lengthStart;
-    spec.conversion = text[j];
-    if (spec.conversion == 'c' && spec.hasLength) RejectFormat(format);
+    directive.head = text.substr(i, j - i);
+    directive.hasLength = j > lengthStart;
+    directive.conversion = text[j];
+    if (directive.conversion == 'c' && directive.hasLength) RejectFormat(format);
     i = j;
     out = &suffix;
   }
@@ -128,19 +128,19 @@ Integer::operator NewString() const { return NewString(ToString()); }
 
 String Integer::Format(const String& format) const {
   std::string prefix, suffix;
-  IntegerConversion spec;
-  SplitFormat(format, prefix, spec, suffix);
+  IntegerConversion directive;
+  SplitFormat(format, prefix, directive, suffix);
   const uint32_t magnitude = Magnitude(value_);
   char text[256];
   int length;
-  if (spec.conversion == 0) {
+  if (directive.conversion == 0) {
     length = std::snprintf(text, sizeof text, "%s", prefix.c_str());
-  } else if (spec.hasLength || spec.conversion == 'c') {
-    const std::string shape = prefix + spec.head + spec.conversion + suffix;
+  } else if (directive.hasLength || directive.conversion == 'c') {
+    const std::string shape = prefix + directive.head + directive.conversion + suffix;
     length = std::snprintf(text, sizeof text, shape.c_str(), static_cast<int>(magnitude));
   } else {
     // Printed as a long long so that |-2147483648| keeps its digits.
-    const std::string shape = prefix + spec.head + "ll" + spec.conversion + suffix;
+    const std::string shape = prefix + directive.head + "ll" + directive.conversion + suffix;
     length = std::snprintf(text, sizeof text, shape.c_str(), static_cast<long long>(magnitude));
   }
   if (length < 0) RejectFormat(format);

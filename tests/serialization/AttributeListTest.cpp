@@ -47,6 +47,8 @@ TEST(AttributeListTest, MissingNameFailsWithEmptyMessage) {
             "ItemNotFoundException  -  ");
   EXPECT_EQ(FailureOf<IndexOutOfBoundsException>([&] { list.Get(0); }),
             "IndexOutOfBoundsException  -  Position out of object list bounds.");
+  EXPECT_EQ(FailureOf<IndexOutOfBoundsException>([&] { list.Current(); }),
+            "IndexOutOfBoundsException  -  Position out of object list bounds.");
 }
 
 TEST(AttributeListTest, NonAttributesAreRefusedOnAccess) {

@@ -110,6 +110,23 @@ TEST_F(SerializeParserTest, FailedUnwrapLeavesTheText) {
   EXPECT_EQ(text, "9-abc");
 }
 
+TEST_F(SerializeParserTest, FailedWrapIsReportedAsEncapsulationFailure) {
+  // A parser whose separator property is missing cannot frame any value.
+  class WithoutSeparator : public SerializeParser {
+   public:
+    WithoutSeparator() : SerializeParser("Broken") {}
+    void Init() override {}
+  };
+  const WithoutSeparator broken;
+  try {
+    broken.Wrap(String("x"));
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const Exception& failure) {
+    EXPECT_EQ(failure.StackTrace(","),
+              "Exception  -  Cannot encapsulate serialized object.,ItemNotFoundException  -  ");
+  }
+}
+
 TEST_F(SerializeParserTest, WriteListAndReadListAreTheListForms) {
   AttributeList list;
   list.Add("a", "b");

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "foundation/String.h"
@@ -21,10 +22,13 @@ namespace kw::test {
 class TemporaryDirectory {
  public:
   explicit TemporaryDirectory(bool setHome = false) : setHome_(setHome) {
+    // Test programs run side by side: a random part keeps their names apart.
+    static const unsigned process = std::random_device()();
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     path_ = std::filesystem::temp_directory_path() /
-            ("kw-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+            ("kw-test-" + std::to_string(process) + "-" + std::to_string(stamp) + "-" +
+             std::to_string(counter++));
     std::filesystem::create_directories(path_);
     if (setHome_) {
       const char* old = std::getenv("KESTRELWARD_HOME");

@@ -1,0 +1,100 @@
+#include "platform/ChildProcess.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+extern char** environ;
+
+namespace kw::platform {
+
+namespace {
+
+std::mutex& PendingMutex() {
+  static std::mutex* const mutex = new std::mutex;
+  return *mutex;
+}
+
+// Released children that had not ended yet.
+std::vector<pid_t>& Pending() {
+  static auto* const pending = new std::vector<pid_t>;
+  return *pending;
+}
+
+bool HasEnded(pid_t pid) {
+  int status;
+  pid_t reaped;
+  do {
+    reaped = waitpid(pid, &status, WNOHANG);
+  } while (reaped < 0 && errno == EINTR);
+  return reaped != 0;  // reaped, or not (or no longer) our child
+}
+
+void ReapEnded() {
+  std::lock_guard<std::mutex> lock(PendingMutex());
+  auto& pending = Pending();
+  pending.erase(std::remove_if(pending.begin(), pending.end(), HasEnded), pending.end());
+}
+
+class SpawnActions {
+ public:
+  SpawnActions() { error_ = posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() {
+    if (error_ == 0) posix_spawn_file_actions_destroy(&actions_);
+  }
+  int Redirect(int from, int to) {
+    if (error_ != 0) return error_;
+    return posix_spawn_file_actions_adddup2(&actions_, from, to);
+  }
+  const posix_spawn_file_actions_t* Get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  int error_;
+};
+
+}  // namespace
+
+int ChildProcess::Spawn(const std::vector<std::string>& arguments, int standardInput,
+                        int standardOutput, int* pid) {
+  ReapEnded();
+  if (arguments.empty() || arguments[0].empty()) return ENOENT;
+  SpawnActions actions;
+  if (int error = actions.Redirect(standardInput, STDIN_FILENO); error != 0) return error;
+  if (int error = actions.Redirect(standardOutput, STDOUT_FILENO); error != 0) return error;
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t started;
+  const int error =
+      posix_spawnp(&started, argv[0], actions.Get(), nullptr, argv.data(), environ);
+  if (error != 0) return error;
+  *pid = started;
+  return 0;
+}
+
+void ChildProcess::Release(int pid) {
+  if (pid > 0 && !HasEnded(pid)) {
+    std::lock_guard<std::mutex> lock(PendingMutex());
+    Pending().push_back(pid);
+  }
+  ReapEnded();
+}
+
+int ChildProcess::Wait(int pid) {
+  int status;
+  pid_t reaped;
+  do {
+    reaped = waitpid(pid, &status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  if (reaped != pid) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+}  // namespace kw::platform

@@ -1,0 +1,36 @@
+#pragma once
+
+// Child processes, started without a shell by posix_spawn.
+//
+// The child gets the given descriptors as its standard input and output
+// through spawn file actions, and shares the parent's standard error; the
+// parent's own standard handles are never changed, so spawning needs no
+// process-wide lock. Every other descriptor of the parent is close-on-exec
+// (see FileDescriptor.h) and does not reach the child.
+//
+// Ended children are reaped: Release hands a child over, and the layer reaps
+// it as soon as it has ended (checked without blocking at every Spawn and
+// Release), so no zombie processes pile up. Only the library's own children
+// are ever waited for.
+
+#include <string>
+#include <vector>
+
+namespace kw::platform {
+
+class ChildProcess {
+ public:
+  // Starts arguments[0] (looked up in PATH when it holds no "/") with the
+  // arguments, the parent's environment and working directory. Returns 0 and
+  // the process id in *pid, or the errno of the failure (ENOENT for an empty
+  // argument list or a program that cannot be found).
+  static int Spawn(const std::vector<std::string>& arguments, int standardInput,
+                   int standardOutput, int* pid);
+  // The caller no longer needs pid: it is reaped once it has ended.
+  static void Release(int pid);
+  // Waits for pid to end and reaps it; returns its exit status (128 + the
+  // signal number when a signal ended it), or -1 when pid is not a child.
+  static int Wait(int pid);
+};
+
+}  // namespace kw::platform

@@ -1,0 +1,77 @@
+#include "platform/CommandLine.h"
+
+namespace kw::platform {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+size_t SkipBlanks(const std::string& line, size_t at) {
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  return at;
+}
+
+// The program name: no escapes, a leading quote runs to the next quote.
+size_t ReadProgram(const std::string& line, size_t at, std::string& program) {
+  if (line[at] == '"') {
+    const size_t end = line.find('"', at + 1);
+    program = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    return end == std::string::npos ? line.size() : end + 1;
+  }
+  size_t end = at;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  program = line.substr(at, end - at);
+  return end;
+}
+
+size_t ReadArgument(const std::string& line, size_t at, std::string& argument) {
+  bool quoted = false;
+  while (at < line.size()) {
+    const char c = line[at];
+    if (IsBlank(c) && !quoted) break;
+    if (c == '\\') {
+      size_t slashes = 0;
+      while (at < line.size() && line[at] == '\\') ++slashes, ++at;
+      if (at < line.size() && line[at] == '"') {
+        argument.append(slashes / 2, '\\');
+        if (slashes % 2 == 1) {
+          argument.push_back('"');
+          ++at;
+        }
+      } else {
+        argument.append(slashes, '\\');
+      }
+      continue;
+    }
+    if (c == '"') {
+      if (quoted && at + 1 < line.size() && line[at + 1] == '"') {
+        argument.push_back('"');
+        at += 2;
+      } else {
+        quoted = !quoted;
+        ++at;
+      }
+      continue;
+    }
+    argument.push_back(c);
+    ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> arguments;
+  size_t at = SkipBlanks(line, 0);
+  if (at == line.size()) return arguments;
+  arguments.emplace_back();
+  at = ReadProgram(line, at, arguments.back());
+  for (at = SkipBlanks(line, at); at < line.size(); at = SkipBlanks(line, at)) {
+    arguments.emplace_back();
+    at = ReadArgument(line, at, arguments.back());
+  }
+  return arguments;
+}
+
+}  // namespace kw::platform

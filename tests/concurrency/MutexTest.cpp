@@ -1,0 +1,68 @@
+#include "concurrency/Mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "concurrency/CriticalSection.h"
+#include "testing/TextTesting.h"
+
+namespace kw {
+namespace {
+
+// The lock kinds share their rules: recursive for the owner, exclusive
+// against other threads.
+template <typename Lock>
+class RecursiveLockTest : public ::testing::Test {};
+
+using LockKinds = ::testing::Types<Mutex, CriticalSection>;
+TYPED_TEST_SUITE(RecursiveLockTest, LockKinds);
+
+TYPED_TEST(RecursiveLockTest, TheOwnerEntersAgainAndOthersWaitForTheLastLeave) {
+  TypeParam lock;
+  std::atomic<int> stage{0};
+  lock.Enter();
+  lock.Enter();
+  std::thread other([&] {
+    lock.Enter();
+    stage = 2;
+    lock.Leave();
+  });
+  lock.Leave();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(stage.load(), 0) << "still held once";
+  stage = 1;
+  lock.Leave();
+  other.join();
+  EXPECT_EQ(stage.load(), 2);
+}
+
+TEST(MutexTest, CopyingIsRefused) {
+  Mutex first;
+  Mutex second;
+  EXPECT_EQ(FailureOf<NotImplementedException>([&] { second = first; }),
+            "NotImplementedException  -  Copying of Mutex undefined.");
+  EXPECT_EQ(FailureOf<NotImplementedException>([&] { Mutex copy(first); }),
+            "NotImplementedException  -  Copying of Mutex undefined.");
+}
+
+TEST(MutexTest, AMutexLeftByAnEndedOwnerIsTakenOver) {
+  Mutex mutex;
+  std::thread owner([&] { mutex.Enter(); });
+  owner.join();
+  mutex.Enter();
+  mutex.Leave();
+}
+
+TEST(CriticalSectionTest, CopyingIsRefused) {
+  CriticalSection first;
+  CriticalSection second;
+  EXPECT_EQ(FailureOf<NotImplementedException>([&] { second = first; }),
+            "NotImplementedException  -  Copying of critical sections undefined.");
+  EXPECT_EQ(FailureOf<NotImplementedException>([&] { CriticalSection copy(first); }),
+            "NotImplementedException  -  Copying of critical sections undefined.");
+}
+
+}  // namespace
+}  // namespace kw

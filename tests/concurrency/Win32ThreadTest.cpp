@@ -1,0 +1,202 @@
+#include "concurrency/Win32Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "concurrency/Runnable.h"
+#include "platform/NativeThread.h"
+#include "testing/Await.h"
+#include "testing/TemporaryDirectory.h"
+#include "testing/TextTesting.h"
+
+namespace kw {
+namespace {
+
+using test::AwaitCondition;
+
+constexpr uint32_t kGenerous = 10000;
+
+using ThreadPointer = std::unique_ptr<Thread, ThreadReleaser>;
+
+// Runs a function as its Run.
+class Task : public Runnable {
+ public:
+  explicit Task(std::function<void()> body) : body_(std::move(body)) {}
+  void Run() override { body_(); }
+
+ private:
+  std::function<void()> body_;
+};
+
+const char kShutDown[] =
+    "ThreadException  -  During a call to Win32Thread::WaitForEvent(), the system has indicated "
+    "that this thread needs to shut down.";
+
+class Win32ThreadTest : public ::testing::Test {
+ protected:
+  test::TemporaryDirectory home_{true};  // the event log of the workers
+};
+
+TEST_F(Win32ThreadTest, AnUnstartedThreadRefusesControl) {
+  Win32Thread thread;
+  struct Case {
+    const char* name;
+    std::function<void()> action;
+    const char* failure;
+  } cases[] = {
+      {"Stop", [&] { thread.Stop(); },
+       "Exception  -  The thread is not in the appropriate state to be killed...  Thread has not "
+       "been started."},
+      {"Suspend", [&] { thread.Suspend(); },
+       "Exception  -  The thread is not in the appropriate state to be suspended... Thread has "
+       "not been started."},
+      {"Resume", [&] { thread.Resume(); },
+       "Exception  -  The thread is not in the appropriate state to be resumed...  Thread has not "
+       "been started."},
+      {"SetPriority", [&] { thread.SetPriority(PRIORITY_LOW); },
+       "Exception  -  The thread is not in the appropriate state for priority modification...  "
+       "Thread has not been started."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FailureOf<InvalidStateException>(c.action), c.failure);
+  }
+  EXPECT_TRUE(thread.IsRunning()) << "an unstarted thread counts as running";
+  EXPECT_EQ(thread.GetThreadId(), 0u);
+}
+
+TEST_F(Win32ThreadTest, StartRunsTheRunnableAndItsEndStopsTheThread) {
+  std::atomic<uint32_t> ranOn{0};
+  Task task([&] { ranOn = platform::ThisThread::Id(); });
+  ThreadPointer thread(Thread::NewThread(&task));
+  thread->Start();
+  EXPECT_EQ(task.GetThread(), thread.get());
+  ThreadPointer self(Thread::CurrentThread());
+  self->WaitForThread(*thread, kGenerous);
+  EXPECT_FALSE(thread->IsRunning());
+  EXPECT_NE(thread->GetThreadId(), 0u);
+  EXPECT_EQ(ranOn.load(), thread->GetThreadId());
+  EXPECT_EQ(FailureOf<InvalidStateException>([&] { thread->Start(); }),
+            "Exception  -  Unable to create Thread.  Windows reports: 16");
+}
+
+TEST_F(Win32ThreadTest, AThreadWithoutRunnableEndsAtOnce) {
+  ThreadPointer thread(Thread::NewThread());
+  thread->Start();
+  AwaitCondition([&] { return !thread->IsRunning(); });
+}
+
+TEST_F(Win32ThreadTest, SleepEndsNormallyOnTheStopEventButWaitForEventThrows) {
+  ThreadPointer thread(Thread::NewThread());
+  Event never;
+  std::thread stopper([&] { thread->GetStopEvent().Activate(); });
+  thread->Sleep(kGenerous);  // returns, whether the stop came before or during the sleep
+  stopper.join();
+  EXPECT_EQ(FailureOf<ThreadException>([&] { thread->WaitForEvent(never, kGenerous); }), kShutDown);
+  thread->Sleep(kGenerous);  // the stop request stays visible
+}
+
+TEST_F(Win32ThreadTest, TimeLimitsEndSleepNormallyAndWaitForEventWithATimeout) {
+  ThreadPointer self(Thread::CurrentThread());
+  Event never;
+  self->Sleep(5);
+  EXPECT_EQ(FailureOf<ThreadTimeoutException>([&] { self->WaitForEvent(never, 5); }),
+            "ThreadTimeoutException  -  The maximum wait time has been exceeded during a call to "
+            "Win32Thread::WaitForEvent().");
+}
+
+TEST_F(Win32ThreadTest, WaitForEventReturnsOnItsEvent) {
+  ThreadPointer self(Thread::CurrentThread());
+  Event event;
+  std::thread signaller([&] { event.Activate(); });
+  self->WaitForEvent(event, kGenerous);
+  signaller.join();
+}
+
+TEST_F(Win32ThreadTest, ProcessEndingReleasesOneWaitWithAThreadException) {
+  ThreadPointer self(Thread::CurrentThread());
+  self->SignalProcessEnding();
+  EXPECT_EQ(FailureOf<ThreadException>([&] { self->Sleep(kGenerous); }), kShutDown);
+  self->Sleep(5);  // the signal was taken by the first wait
+  self->SignalProcessEnding();
+  Event never;
+  EXPECT_EQ(FailureOf<ThreadException>([&] { self->WaitForEvent(never, kGenerous); }), kShutDown);
+}
+
+TEST_F(Win32ThreadTest, CurrentThreadWrapsTheCaller) {
+  ThreadPointer self(Thread::CurrentThread());
+  EXPECT_EQ(self->GetThreadId(), platform::ThisThread::Id());
+  EXPECT_TRUE(self->IsRunning());
+  ThreadPointer other(Thread::CurrentThread());
+  EXPECT_NE(&self->GetStopEvent(), &other->GetStopEvent()) << "each wrapper has its own stop event";
+  std::unique_ptr<Thread> fresh(self->NewInstance());
+  EXPECT_EQ(fresh->GetThreadId(), 0u);
+}
+
+TEST_F(Win32ThreadTest, StopByForceEndsTheThreadsWait) {
+  Event never;
+  auto seen = std::make_shared<std::string>();
+  auto started = std::make_shared<Event>(EVENT_MANUAL_RESET);
+  std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+  Task task([&never, seen, started, ended] {
+    ThreadPointer self(Thread::CurrentThread());
+    started->Activate();
+    *seen = FailureOf<ThreadException>([&] { self->WaitForEvent(never, kGenerous); });
+    ended->store(true);
+  });
+  ThreadPointer thread(Thread::NewThread(&task));
+  thread->Start();
+  ThreadPointer(Thread::CurrentThread())->WaitForEvent(*started, kGenerous);
+  thread->Stop();
+  EXPECT_FALSE(thread->IsRunning());
+  AwaitCondition([&] { return ended->load(); });
+  EXPECT_EQ(*seen,
+            "ThreadException  -  Windows returns a WAIT_FAILED error while waiting for a thread in "
+            "Win32Thread::WaitForEvent(). Windows returns error number: 125");
+}
+
+TEST_F(Win32ThreadTest, ASuspendedThreadWaitsUntilResumed) {
+  Event work;
+  std::atomic<int> taken{0};
+  Task task([&] {
+    ThreadPointer self(Thread::CurrentThread());
+    for (int i = 0; i < 2; ++i) {
+      self->WaitForEvent(work, kGenerous);
+      ++taken;
+    }
+  });
+  ThreadPointer thread(Thread::NewThread(&task));
+  thread->Start();
+  work.Activate();
+  AwaitCondition([&] { return taken.load() == 1; });
+  thread->Suspend();
+  work.Activate();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(taken.load(), 1);
+  EXPECT_TRUE(work.IsSignalled()) << "left for the thread to take once resumed";
+  thread->Resume();
+  AwaitCondition([&] { return !thread->IsRunning(); });
+  EXPECT_EQ(taken.load(), 2);
+}
+
+TEST_F(Win32ThreadTest, PrioritiesAreSetRelativeToTheProcess) {
+  Event measure;
+  std::atomic<int> nice{-100};
+  Task task([&] {
+    ThreadPointer(Thread::CurrentThread())->WaitForEvent(measure, kGenerous);
+    nice = platform::NativeThread::Current().Nice();
+  });
+  ThreadPointer thread(Thread::NewThread(&task));
+  thread->Start();
+  thread->SetPriority(PRIORITY_LOW);
+  measure.Activate();
+  AwaitCondition([&] { return !thread->IsRunning(); });
+  EXPECT_EQ(nice.load(), platform::NativeThread::ProcessNice() + 2);
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,7 +1,5 @@
 #include "host/ExternalProcess.h"
 
-#include <string>
-
 #include "foundation/Exception.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
@@ -11,11 +9,6 @@ namespace kw {
 namespace {
 
 const char kCopyRefused[] = "ExternalProcess::operator=() not implemented.";
-
-std::string StdText(const String& text) {
-  return text.NotEmpty() ? std::string(text.Data(), static_cast<size_t>(text.Length()))
-                         : std::string();
-}
 
 }  // namespace
 
@@ -39,7 +32,7 @@ ExternalProcess* ExternalProcess::Clone() const { throw NotImplementedException(
 
 void ExternalProcess::Run() {
   if (pid_ > 0) throw InvalidStateException("ExternalProcess::Run() may be called only once.");
-  const auto arguments = platform::SplitCommandLine(StdText(GetLocation().GetPath()));
+  const auto arguments = platform::SplitCommandLine(GetLocation().GetPath());
   int pid = 0;
   if (platform::ChildProcess::Spawn(arguments, input_.GetReadHandle().GetDescriptor(),
                                     output_.GetWriteHandle().GetDescriptor(), &pid) != 0) {

@@ -38,7 +38,7 @@ bool IsDirectory(const std::string& parent, const dirent& entry) {
 
 }  // namespace
 
-std::shared_ptr<ChangeNotification> ChangeNotification::Create(const std::string& directory,
+std::shared_ptr<ChangeNotification> ChangeNotification::Create(const String& directory,
                                                                 bool subtree, uint32_t filter,
                                                                 int* error) {
   *error = 0;
@@ -52,7 +52,13 @@ std::shared_ptr<ChangeNotification> ChangeNotification::Create(const std::string
     return nullptr;
   }
   std::shared_ptr<ChangeNotification> made(new ChangeNotification(descriptor, subtree, filter));
-  *error = subtree ? made->AddTree(directory) : made->AddWatch(directory);
+  const std::string path(directory.NotEmpty() ? directory.Data() : "",
+                         static_cast<size_t>(directory.Length()));
+  if (path.find('\0') != std::string::npos) {
+    *error = EINVAL;
+    return nullptr;
+  }
+  *error = subtree ? made->AddTree(path) : made->AddWatch(path);
   if (*error != 0) return nullptr;
   return made;
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/String.h"
 #include "platform/WaitableObject.h"
 
 namespace kw::platform {
@@ -38,7 +39,7 @@ class ChangeNotification : public WaitableObject {
   // Starts watching directory; null with *error set on failure: EINVAL for a
   // filter without any kind above (or with other bits), ENOENT, ENOTDIR,
   // EACCES, EMFILE, ENOSPC (too many watches) and the like.
-  static std::shared_ptr<ChangeNotification> Create(const std::string& directory, bool subtree,
+  static std::shared_ptr<ChangeNotification> Create(const String& directory, bool subtree,
                                                     uint32_t filter, int* error);
   ~ChangeNotification() override;
 

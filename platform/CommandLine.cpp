@@ -1,30 +1,32 @@
 #include "platform/CommandLine.h"
 
+#include <string_view>
+
 namespace kw::platform {
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-size_t SkipBlanks(const std::string& line, size_t at) {
+size_t SkipBlanks(std::string_view line, size_t at) {
   while (at < line.size() && IsBlank(line[at])) ++at;
   return at;
 }
 
 // The program name: no escapes, a leading quote runs to the next quote.
-size_t ReadProgram(const std::string& line, size_t at, std::string& program) {
+size_t ReadProgram(std::string_view line, size_t at, std::string& program) {
   if (line[at] == '"') {
     const size_t end = line.find('"', at + 1);
-    program = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-    return end == std::string::npos ? line.size() : end + 1;
+    program = std::string(line.substr(at + 1, end == std::string_view::npos ? std::string_view::npos : end - at - 1));
+    return end == std::string_view::npos ? line.size() : end + 1;
   }
   size_t end = at;
   while (end < line.size() && !IsBlank(line[end])) ++end;
-  program = line.substr(at, end - at);
+  program = std::string(line.substr(at, end - at));
   return end;
 }
 
-size_t ReadArgument(const std::string& line, size_t at, std::string& argument) {
+size_t ReadArgument(std::string_view line, size_t at, std::string& argument) {
   bool quoted = false;
   while (at < line.size()) {
     const char c = line[at];
@@ -61,7 +63,9 @@ size_t ReadArgument(const std::string& line, size_t at, std::string& argument) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(const std::string& line) {
+std::vector<std::string> SplitCommandLine(const String& text) {
+  const std::string_view line(text.NotEmpty() ? text.Data() : "",
+                              static_cast<size_t>(text.Length()));
   std::vector<std::string> arguments;
   size_t at = SkipBlanks(line, 0);
   if (at == line.size()) return arguments;

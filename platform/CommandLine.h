@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/String.h"
+
 namespace kw::platform {
 
-std::vector<std::string> SplitCommandLine(const std::string& line);
+std::vector<std::string> SplitCommandLine(const String& line);
 
 }  // namespace kw::platform

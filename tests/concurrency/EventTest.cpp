@@ -62,7 +62,7 @@ TEST(EventTest, DestroyingAnAttachingEventLeavesTheHandleOpen) {
   test::TemporaryDirectory directory;
   int error = 0;
   std::shared_ptr<platform::WaitableObject> notification = platform::ChangeNotification::Create(
-      directory.Path().string(), false, platform::ChangeNotification::FILE_NAME, &error);
+      String(directory.Path().c_str()), false, platform::ChangeNotification::FILE_NAME, &error);
   ASSERT_NE(notification, nullptr);
   std::weak_ptr<platform::WaitableObject> watched = notification;
   {

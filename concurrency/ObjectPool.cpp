@@ -1,0 +1,83 @@
+#include "concurrency/ObjectPool.h"
+
+#include "foundation/Exception.h"
+#include "platform/NativeThread.h"
+
+namespace kw {
+
+namespace {
+
+// Holds a critical section for one test-and-set of a mark.
+class SectionEntry {
+ public:
+  explicit SectionEntry(CriticalSection& section) : section_(section) { section_.Enter(); }
+  ~SectionEntry() { section_.Leave(); }
+  SectionEntry(const SectionEntry&) = delete;
+  SectionEntry& operator=(const SectionEntry&) = delete;
+
+ private:
+  CriticalSection& section_;
+};
+
+}  // namespace
+
+ObjectPool::ObjectPool(const Serializable& prototype, int count) : ObjectList(count > 0 ? count : 0) {
+  for (int i = 0; i < count; ++i) Add(&prototype);
+  MakeLocks();
+}
+
+ObjectPool::ObjectPool(const ObjectPool& other) : ObjectList(other) {
+  for (int i = 0; i < Count(); ++i) SetSlotInUse(i, false);
+  MakeLocks();
+}
+
+ObjectPool::~ObjectPool() = default;
+
+void ObjectPool::MakeLocks() {
+  if (Count() < 1) return;
+  sections_.reserve(static_cast<size_t>(Count()));
+  for (int i = 0; i < Count(); ++i) sections_.push_back(std::make_unique<CriticalSection>());
+  semaphore_ = std::make_unique<Semaphore>(Count(), Count());
+}
+
+bool ObjectPool::TryTake(int index) {
+  SectionEntry entry(*sections_[static_cast<size_t>(index)]);
+  if (SlotInUse(index)) return false;
+  SetSlotInUse(index, true);
+  return true;
+}
+
+int ObjectPool::Acquire(Serializable** object) {
+  if (sections_.empty() || semaphore_ == nullptr) {
+    throw NotInitializedException("ObjectPool not initialized.");
+  }
+  semaphore_->Acquire(kAcquireWait);
+  const int size = static_cast<int>(sections_.size());
+  const int offset = static_cast<int>(platform::ThisThread::Id() % static_cast<unsigned>(size));
+  for (int step = 0; step < size; ++step) {
+    const int index = (offset + step) % size;
+    if (TryTake(index)) {
+      *object = Get(index);
+      return index;
+    }
+  }
+  semaphore_->Release();  // the count taken above belongs to no object
+  throw ItemNotFoundException("No free objects found in the ObjectPool. Objects not released!");
+}
+
+void ObjectPool::Release(int index) {
+  if (index < 0 || index >= static_cast<int>(sections_.size())) {
+    throw IndexOutOfBoundsException("Position out of array bounds.");
+  }
+  {
+    SectionEntry entry(*sections_[static_cast<size_t>(index)]);
+    if (!SlotInUse(index)) {
+      throw InvalidStateException(
+          "ObjectPool::Release() was given an object that is not handed out.");
+    }
+    SetSlotInUse(index, false);
+  }
+  semaphore_->Release();
+}
+
+}  // namespace kw

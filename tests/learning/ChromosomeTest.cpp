@@ -6,15 +6,12 @@
 
 #include "learning/RandomGenerator.h"
 #include "testing/TextTesting.h"
+#include "testing/VectorTesting.h"
 
 namespace kw {
 namespace {
 
-Vector Of(std::initializer_list<double> values) {
-  Vector vector;
-  for (double value : values) vector.Append(value);
-  return vector;
-}
+using testing::VectorOf;
 
 // The first seed from start whose first draw of Next(1.0) satisfies wanted.
 template <typename Wanted>
@@ -26,22 +23,22 @@ unsigned SeedWhoseFirstDraw(Wanted wanted, unsigned start = 1) {
 }
 
 TEST(ChromosomeTest, TextShowsTheGenesAndTheFitness) {
-  Chromosome chromosome(Of({0.5, 1.7}));
+  Chromosome chromosome(VectorOf({0.5, 1.7}));
   EXPECT_EQ("[ 0.5,1.7 ] (Fitness: 2)", StdText(chromosome.ToString()));
   EXPECT_EQ("[  ] (Fitness: 0)", StdText(String(Chromosome())));
 }
 
 TEST(ChromosomeTest, FitnessIsTheTruncatedSumOfTheGenes) {
-  EXPECT_EQ(0, Chromosome(Of({0.3, 0.3, 0.3})).GetFitness());
-  EXPECT_EQ(2, Chromosome(Of({0.9, 0.9, 0.9})).GetFitness());
-  EXPECT_EQ(-1, Chromosome(Of({-1.5})).GetFitness());
+  EXPECT_EQ(0, Chromosome(VectorOf({0.3, 0.3, 0.3})).GetFitness());
+  EXPECT_EQ(2, Chromosome(VectorOf({0.9, 0.9, 0.9})).GetFitness());
+  EXPECT_EQ(-1, Chromosome(VectorOf({-1.5})).GetFitness());
 }
 
 TEST(ChromosomeTest, NoMutationWithoutALowFirstDraw) {
-  Chromosome chromosome(Of({0.1, 0.2, 0.3}));
+  Chromosome chromosome(VectorOf({0.1, 0.2, 0.3}));
   std::srand(SeedWhoseFirstDraw([](double r) { return r >= 0.1; }));
   chromosome.Mutate();
-  EXPECT_TRUE(chromosome == Chromosome(Of({0.1, 0.2, 0.3})));
+  EXPECT_TRUE(chromosome == Chromosome(VectorOf({0.1, 0.2, 0.3})));
 }
 
 TEST(ChromosomeTest, MutationReplacesOneGeneWithARandomValue) {
@@ -51,10 +48,10 @@ TEST(ChromosomeTest, MutationReplacesOneGeneWithARandomValue) {
     RandomGenerator<double>().Next(1.0);
     const int index = RandomGenerator<int>().Next(4);
     const double value = RandomGenerator<double>().Next(0.4);
-    Chromosome chromosome(Of({5.0, 5.0, 5.0, 5.0, 5.0}));
+    Chromosome chromosome(VectorOf({5.0, 5.0, 5.0, 5.0, 5.0}));
     std::srand(seed);
     chromosome.Mutate();
-    Vector expected = Of({5.0, 5.0, 5.0, 5.0, 5.0});
+    Vector expected = VectorOf({5.0, 5.0, 5.0, 5.0, 5.0});
     expected.Values()[index] = value;
     EXPECT_TRUE(chromosome == Chromosome(expected)) << "seed " << seed;
   }
@@ -69,7 +66,7 @@ TEST(ChromosomeTest, MutationOfAnEmptyChromosomeFailsWhenItTouchesAGene) {
 
 // Crossover as the draws decide it, for many seeds.
 TEST(ChromosomeTest, CrossoverTakesTheOtherHeadOrTail) {
-  const Vector mine = Of({1, 2, 3, 4, 5, 6}), theirs = Of({-1, -2, -3, -4, -5, -6});
+  const Vector mine = VectorOf({1, 2, 3, 4, 5, 6}), theirs = VectorOf({-1, -2, -3, -4, -5, -6});
   bool sawHeads = false, sawTails = false;
   for (unsigned seed = 1; seed < 60; ++seed) {
     std::srand(seed);
@@ -89,7 +86,7 @@ TEST(ChromosomeTest, CrossoverTakesTheOtherHeadOrTail) {
 
 TEST(ChromosomeTest, CrossoverAtTheFirstGene) {
   // With two genes the point is 0 unless the draw is the top step.
-  const Chromosome mine(Of({1, 2})), theirs(Of({3, 4}));
+  const Chromosome mine(VectorOf({1, 2})), theirs(VectorOf({3, 4}));
   for (unsigned seed = 1; seed < 40; ++seed) {
     std::srand(seed);
     RandomGenerator<int>().Next(1);
@@ -101,7 +98,7 @@ TEST(ChromosomeTest, CrossoverAtTheFirstGene) {
 }
 
 TEST(ChromosomeTest, CrossoverWithAShorterChromosomeFails) {
-  Chromosome mine(Of({1, 2, 3})), theirs(Of({9}));
+  Chromosome mine(VectorOf({1, 2, 3})), theirs(VectorOf({9}));
   for (unsigned seed = 1; seed < 20; ++seed) {
     std::srand(seed);
     const unsigned k = static_cast<unsigned>(RandomGenerator<int>().Next(2));
@@ -116,7 +113,7 @@ TEST(ChromosomeTest, CrossoverWithAShorterChromosomeFails) {
 }
 
 TEST(ChromosomeTest, SerializedGenesReadBack) {
-  Chromosome chromosome(Of({0.1, 0.2, 1.0 / 3.0}));
+  Chromosome chromosome(VectorOf({0.1, 0.2, 1.0 / 3.0}));
   Chromosome read;
   read.Deserialize(chromosome.Serialize());
   EXPECT_TRUE(read == chromosome);

@@ -8,14 +8,12 @@
 #include "learning/OrganismFactory.h"
 #include "serialization/AttributeList.h"
 #include "testing/TextTesting.h"
+#include "testing/VectorTesting.h"
 
 namespace kw {
 namespace {
 
-bool SameBits(const Vector& a, const Vector& b) {
-  return a.Count() == b.Count() &&
-         (a.Count() == 0 || std::memcmp(a.Values(), b.Values(), a.Count() * sizeof(double)) == 0);
-}
+using testing::SameBits;
 
 Vector Input(double seed) {
   Vector input;

@@ -8,6 +8,7 @@
 
 #include "foundation/Exception.h"
 #include "testing/ReferenceNetwork.h"
+#include "testing/VectorTesting.h"
 
 namespace kw {
 namespace {
@@ -36,22 +37,14 @@ Values Parameters(const NetworkArithmetic& arithmetic) {
   return Values(arithmetic.Parameters(), arithmetic.Parameters() + arithmetic.ParameterCount());
 }
 
-// Bitwise equality, so that -0.0 differs from 0.0 and NaN equals itself.
 void ExpectSameBits(const Values& expected, const Values& actual) {
-  ASSERT_EQ(expected.size(), actual.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(double)))
-        << "element " << i << ": " << expected[i] << " vs " << actual[i];
-  }
+  ASSERT_TRUE(testing::SameBits(expected, actual));
 }
 
 class NetworkArithmeticTest : public ::testing::Test {
  protected:
   Values RandomValues(size_t count, double low, double high) {
-    std::uniform_real_distribution<double> draw(low, high);
-    Values values(count);
-    for (double& value : values) value = draw(engine_);
-    return values;
+    return testing::RandomValues(engine_, count, low, high);
   }
   ReferenceNetwork RandomNetwork(const std::vector<unsigned>& sizes, double spread) {
     size_t count = 0;

@@ -12,39 +12,21 @@
 #include "serialization/AttributeList.h"
 #include "testing/ReferenceNetwork.h"
 #include "testing/TextTesting.h"
+#include "testing/VectorTesting.h"
 
 namespace kw {
 namespace {
 
 using testing::ReferenceNetwork;
+using testing::SameBits;
+using testing::ToValues;
+using testing::ToVector;
 using testing::Values;
-
-Vector ToVector(const Values& values) {
-  return Vector(values.data(), static_cast<unsigned>(values.size()));
-}
-
-Values ToValues(const Vector& vector) {
-  return Values(vector.Values(), vector.Values() + vector.Count());
-}
 
 LayerSizes ToSizes(const std::vector<unsigned>& sizes) {
   LayerSizes topology = LayerSizes::None();
   for (unsigned size : sizes) topology.Append(size);
   return topology;
-}
-
-// Bitwise equality, so that -0.0 differs from 0.0.
-::testing::AssertionResult SameBits(const Values& expected, const Values& actual) {
-  if (expected.size() != actual.size()) {
-    return ::testing::AssertionFailure() << "lengths " << expected.size() << " and " << actual.size();
-  }
-  for (size_t i = 0; i < expected.size(); ++i) {
-    if (std::memcmp(&expected[i], &actual[i], sizeof(double)) != 0) {
-      return ::testing::AssertionFailure()
-             << "element " << i << ": " << expected[i] << " vs " << actual[i];
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // Every field of every neuron of the network against the reference.
@@ -84,10 +66,7 @@ class CapturingStream : public OutputStream {
 class NeuralNetworkTest : public ::testing::Test {
  protected:
   Values RandomValues(size_t count, double low, double high) {
-    std::uniform_real_distribution<double> draw(low, high);
-    Values values(count);
-    for (double& value : values) value = draw(engine_);
-    return values;
+    return testing::RandomValues(engine_, count, low, high);
   }
 
   std::mt19937_64 engine_{7};

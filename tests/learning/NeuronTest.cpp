@@ -8,18 +8,15 @@
 #include "learning/RandomGenerator.h"
 #include "serialization/AttributeList.h"
 #include "testing/TextTesting.h"
+#include "testing/VectorTesting.h"
 
 namespace kw {
 namespace {
 
-Vector Of(std::initializer_list<double> values) {
-  Vector vector;
-  for (double value : values) vector.Append(value);
-  return vector;
-}
+using testing::VectorOf;
 
 TEST(NeuronTest, ActivationPassesInputsThroughAndClampsTheOthers) {
-  Neuron input(Of({1.0}), 30.0, true, false);
+  Neuron input(VectorOf({1.0}), 30.0, true, false);
   input.SetTempCummAct(5.0);
   EXPECT_EQ(5.0, input.Activation());
   struct Case {
@@ -27,17 +24,17 @@ TEST(NeuronTest, ActivationPassesInputsThroughAndClampsTheOthers) {
   } cases[] = {{40.0, 6.0, 1.0}, {-40.0, -6.0, 0.0}, {3.0, -3.0, 0.5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bias + c.sum);
-    Neuron hidden(Of({1.0}), c.bias, false, false);
+    Neuron hidden(VectorOf({1.0}), c.bias, false, false);
     hidden.SetTempCummAct(c.sum);
     EXPECT_EQ(c.activation, hidden.Activation());
   }
 }
 
 TEST(NeuronTest, ActivateAddsTheInputsAndWeighsTheActivation) {
-  Neuron hidden(Of({2.0, -1.0}), 0.0, false, false);
+  Neuron hidden(VectorOf({2.0, -1.0}), 0.0, false, false);
   Vector out = hidden.Activate(List<double>{0.5, -0.5});
   EXPECT_EQ(0.0, hidden.GetTempCummAct());
-  EXPECT_TRUE(out == Of({1.0, -0.5}));
+  EXPECT_TRUE(out == VectorOf({1.0, -0.5}));
   hidden.Activate(List<double>{1.5});
   EXPECT_EQ(1.5, hidden.GetTempCummAct());
   hidden.Reset();
@@ -45,16 +42,16 @@ TEST(NeuronTest, ActivateAddsTheInputsAndWeighsTheActivation) {
 }
 
 TEST(NeuronTest, OutputNeuronLearnsItsBiasOnly) {
-  Neuron output(Of({1.0}), 0.0, false, true);  // activation 0.5
-  EXPECT_DOUBLE_EQ(0.05, output.Learn(Of({0.2})));
+  Neuron output(VectorOf({1.0}), 0.0, false, true);  // activation 0.5
+  EXPECT_DOUBLE_EQ(0.05, output.Learn(VectorOf({0.2})));
   EXPECT_DOUBLE_EQ(0.02, output.GetBias());
-  EXPECT_TRUE(output.GetSynapses() == Of({1.0}));
+  EXPECT_TRUE(output.GetSynapses() == VectorOf({1.0}));
   EXPECT_TRUE(output.GetPreviousWeightChange().IsEmpty());
 }
 
 TEST(NeuronTest, SecondStepAddsEightTenthsOfTheFirstChange) {
-  Neuron hidden(Of({0.1, -0.2}), 0.0, false, false);  // activation 0.5
-  const Vector errors = Of({0.4, -0.8});
+  Neuron hidden(VectorOf({0.1, -0.2}), 0.0, false, false);  // activation 0.5
+  const Vector errors = VectorOf({0.4, -0.8});
   hidden.Learn(errors);
   const Vector first = hidden.GetPreviousWeightChange();
   EXPECT_TRUE(first == errors * (0.4 * 0.5));  // no momentum yet
@@ -67,23 +64,23 @@ TEST(NeuronTest, SecondStepAddsEightTenthsOfTheFirstChange) {
 }
 
 TEST(NeuronTest, InputNeuronKeepsItsBiasButLearnsItsSynapses) {
-  Neuron input(Of({0.5}), 7.0, true, false);
+  Neuron input(VectorOf({0.5}), 7.0, true, false);
   input.SetTempCummAct(2.0);
-  EXPECT_EQ(0.0, input.Learn(Of({0.25})));
+  EXPECT_EQ(0.0, input.Learn(VectorOf({0.25})));
   EXPECT_EQ(7.0, input.GetBias());
-  EXPECT_TRUE(input.GetSynapses() == Of({0.5 + 0.25 * (0.4 * 2.0)}));
+  EXPECT_TRUE(input.GetSynapses() == VectorOf({0.5 + 0.25 * (0.4 * 2.0)}));
 }
 
 TEST(NeuronTest, ErrorsThatDoNotFitFailBeforeAnythingChanges) {
-  Neuron hidden(Of({0.1, 0.2}), 0.3, false, false);
+  Neuron hidden(VectorOf({0.1, 0.2}), 0.3, false, false);
   EXPECT_EQ("IncompatibleTypeException  -  Vector lengths must be the same for dot products.",
-            FailureOf([&] { hidden.Learn(Of({1.0})); }));
-  Neuron input(Of({0.1, 0.2}), 0.3, true, false);
+            FailureOf([&] { hidden.Learn(VectorOf({1.0})); }));
+  Neuron input(VectorOf({0.1, 0.2}), 0.3, true, false);
   EXPECT_EQ(
       "IncompatibleTypeException  -  Different size vectors during a call to Vector::operator+()",
-      FailureOf([&] { input.Learn(Of({1.0})); }));
+      FailureOf([&] { input.Learn(VectorOf({1.0})); }));
   EXPECT_EQ(0.3, hidden.GetBias());
-  EXPECT_TRUE(hidden.GetSynapses() == Of({0.1, 0.2}));
+  EXPECT_TRUE(hidden.GetSynapses() == VectorOf({0.1, 0.2}));
   EXPECT_TRUE(input.GetPreviousWeightChange().IsEmpty());
 }
 
@@ -100,8 +97,8 @@ TEST(NeuronTest, DefaultNeuronDrawsItsBias) {
 }
 
 TEST(NeuronTest, AssignmentCopiesTheNumbersButNotTheName) {
-  Neuron source(Of({1.0, 2.0}), 0.5, true, false);
-  source.Learn(Of({0.1, 0.1}));
+  Neuron source(VectorOf({1.0, 2.0}), 0.5, true, false);
+  source.Learn(VectorOf({0.1, 0.1}));
   source.SetTempCummAct(3.0);
   source.SetLearningRate(0.25);
   source.SetName(String("source"));
@@ -118,8 +115,8 @@ TEST(NeuronTest, AssignmentCopiesTheNumbersButNotTheName) {
 }
 
 TEST(NeuronTest, SerializedNeuronReadsBackBitForBit) {
-  Neuron neuron(Of({0.1, -0.3}), 1.0 / 3.0, false, false);
-  neuron.Learn(Of({0.7, 0.01}));
+  Neuron neuron(VectorOf({0.1, -0.3}), 1.0 / 3.0, false, false);
+  neuron.Learn(VectorOf({0.7, 0.01}));
   neuron.SetTempCummAct(-2.0 / 7.0);
   neuron.SetLearningRate(0.123456789);
   Neuron read;
@@ -134,7 +131,7 @@ TEST(NeuronTest, SerializedNeuronReadsBackBitForBit) {
 }
 
 TEST(NeuronTest, FlagsAreSetOnlyByTheIntegerOne) {
-  Neuron neuron(Of({1.0}), 0.0, true, true);
+  Neuron neuron(VectorOf({1.0}), 0.0, true, true);
   AttributeList members = neuron.GetAllMembers(nullptr);
   EXPECT_EQ("1", StdText(members.Find(String("IsInput")).GetValue()));
   members.Add(String("IsInput"), String("2"));
@@ -146,7 +143,7 @@ TEST(NeuronTest, FlagsAreSetOnlyByTheIntegerOne) {
 }
 
 TEST(NeuronTest, OperatorsAreNotSupported) {
-  Neuron a(Of({1.0}), 0.0, false, false), b(Of({1.0}), 0.0, false, false);
+  Neuron a(VectorOf({1.0}), 0.0, false, false), b(VectorOf({1.0}), 0.0, false, false);
   EXPECT_EQ("NotImplementedException  -  Operator == not implemented in Neuron.",
             FailureOf([&] { (void)(a == b); }));
   EXPECT_EQ("NotImplementedException  -  Operator + not implemented in Neuron.",
@@ -162,7 +159,7 @@ TEST(NeuronFactoryTest, MakesFeedForwardNeuronsForAnyKey) {
   ASSERT_NE(nullptr, dynamic_cast<Neuron*>(prototype));
   EXPECT_EQ("FeedForward", StdText(prototype->GetName()));
   EXPECT_EQ(prototype, factory.Get(String("Nope")));
-  Neuron neuron(Of({0.5}), 0.25, true, false);
+  Neuron neuron(VectorOf({0.5}), 0.25, true, false);
   std::unique_ptr<Serializable> made = factory.CreateFromSerialized(neuron.Serialize());
   auto* read = dynamic_cast<Neuron*>(made.get());
   ASSERT_NE(nullptr, read);

@@ -6,15 +6,12 @@
 
 #include "learning/RandomGenerator.h"
 #include "testing/TextTesting.h"
+#include "testing/VectorTesting.h"
 
 namespace kw {
 namespace {
 
-Vector Of(std::initializer_list<double> values) {
-  Vector vector;
-  for (double value : values) vector.Append(value);
-  return vector;
-}
+using testing::VectorOf;
 
 // Counts the chromosomes it is given.
 class CountingOrganism : public Organism {
@@ -41,16 +38,16 @@ TEST(OrganismTest, RandomGenesLieBetweenZeroAndPointFour) {
 }
 
 TEST(OrganismTest, FitnessIsTheChromosomeFitness) {
-  Organism organism(Chromosome(Of({0.3, 0.3, 0.3})));
+  Organism organism(Chromosome(VectorOf({0.3, 0.3, 0.3})));
   EXPECT_EQ(0.0, organism.GetFitness());
-  Organism fitter(Chromosome(Of({1.5, 1.6})));
+  Organism fitter(Chromosome(VectorOf({1.5, 1.6})));
   EXPECT_EQ(3.0, fitter.GetFitness());
   EXPECT_EQ("[ 1.5,1.6 ] (Fitness: 3)", StdText(fitter.ToString()));
   EXPECT_EQ("[ 1.5,1.6 ] (Fitness: 3)", StdText(String(NewString(fitter))));
 }
 
 TEST(OrganismTest, AgeTakesOnlyAChangedChromosome) {
-  CountingOrganism organism(Chromosome(Of({0.1, 0.2, 0.3})));
+  CountingOrganism organism(Chromosome(VectorOf({0.1, 0.2, 0.3})));
   organism.settings = 0;
   unsigned quiet = 1;
   for (;; ++quiet) {
@@ -73,7 +70,7 @@ TEST(OrganismTest, AgeTakesOnlyAChangedChromosome) {
 
 TEST(OrganismTest, MateMakesAChildOfTheSameClass) {
   std::srand(10);
-  CountingOrganism a(Chromosome(Of({1, 1, 1, 1}))), b(Chromosome(Of({2, 2, 2, 2})));
+  CountingOrganism a(Chromosome(VectorOf({1, 1, 1, 1}))), b(Chromosome(VectorOf({2, 2, 2, 2})));
   std::unique_ptr<Organism> child = a.Mate(b);
   ASSERT_NE(nullptr, dynamic_cast<CountingOrganism*>(child.get()));
   for (double gene : Vector(child->GetChromosome())) EXPECT_TRUE(gene == 1.0 || gene == 2.0);
@@ -83,10 +80,10 @@ TEST(OrganismTest, MateMakesAChildOfTheSameClass) {
 }
 
 TEST(OrganismTest, AssignmentTakesTheOtherChromosome) {
-  Organism a(Chromosome(Of({1, 2}))), b(Chromosome(Of({3})));
+  Organism a(Chromosome(VectorOf({1, 2}))), b(Chromosome(VectorOf({3})));
   b.SetName(String("b"));
   a = b;
-  EXPECT_TRUE(a.GetChromosome() == Chromosome(Of({3})));
+  EXPECT_TRUE(a.GetChromosome() == Chromosome(VectorOf({3})));
   EXPECT_EQ("b", StdText(a.GetName()));
 }
 
@@ -97,7 +94,7 @@ TEST(OrganismTest, ComparisonIsNotSupported) {
 }
 
 TEST(OrganismTest, SerializedOrganismReadsBack) {
-  Organism organism(Chromosome(Of({0.25, 0.125})));
+  Organism organism(Chromosome(VectorOf({0.25, 0.125})));
   Organism read;
   read.Deserialize(organism.Serialize());
   EXPECT_TRUE(read.GetChromosome() == organism.GetChromosome());

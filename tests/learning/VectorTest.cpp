@@ -8,15 +8,12 @@
 
 #include "serialization/AttributeList.h"
 #include "testing/TextTesting.h"
+#include "testing/VectorTesting.h"
 
 namespace kw {
 namespace {
 
-Vector Of(std::initializer_list<double> values) {
-  Vector vector;
-  for (double value : values) vector.Append(value);
-  return vector;
-}
+using testing::VectorOf;
 
 std::string ValuesOf(const Vector& vector) {
   return StdText(vector.GetAllMembers(nullptr).Find(String("Values")).GetValue());
@@ -26,9 +23,9 @@ const char kDifferentSize[] =
     "IncompatibleTypeException  -  Different size vectors during a call to Vector::operator+()";
 
 TEST(VectorTest, ValuesAreTheLittleEndianBytesInHexadecimal) {
-  EXPECT_EQ("000000000000F03F", ValuesOf(Of({1.0})));
+  EXPECT_EQ("000000000000F03F", ValuesOf(VectorOf({1.0})));
   EXPECT_EQ("", ValuesOf(Vector()));
-  EXPECT_EQ("000000000000F03F0000000000000080", ValuesOf(Of({1.0, -0.0})));
+  EXPECT_EQ("000000000000F03F0000000000000080", ValuesOf(VectorOf({1.0, -0.0})));
 }
 
 TEST(VectorTest, SerializedValuesReadBackBitForBit) {
@@ -51,29 +48,29 @@ TEST(VectorTest, ReadingValuesChecksTheHexText) {
             FailureOf([&] { vector.SetAllMembers(members, nullptr); }));
   members.Add(String("Values"), String("000000000000F03F00"));  // a partial group is ignored
   vector.SetAllMembers(members, nullptr);
-  EXPECT_TRUE(vector == Of({1.0}));
+  EXPECT_TRUE(vector == VectorOf({1.0}));
   members.Add(String("Values"), String("000000000000f03f"));
   EXPECT_NE("(nothing thrown)", FailureOf([&] { vector.SetAllMembers(members, nullptr); }));
 }
 
 TEST(VectorTest, ElementWiseArithmetic) {
-  Vector a = Of({1.0, 2.0, 4.0}), b = Of({0.5, -1.0, 2.0});
-  EXPECT_TRUE(a + b == Of({1.5, 1.0, 6.0}));
-  EXPECT_TRUE(a - b == Of({0.5, 3.0, 2.0}));
-  EXPECT_TRUE(a * b == Of({0.5, -2.0, 8.0}));
-  EXPECT_TRUE(a / b == Of({2.0, -2.0, 2.0}));
-  EXPECT_TRUE(a * 2.0 == Of({2.0, 4.0, 8.0}));
-  EXPECT_TRUE(a / 2.0 == Of({0.5, 1.0, 2.0}));
-  EXPECT_TRUE(a.Complement() == Of({0.0, -1.0, -3.0}));
+  Vector a = VectorOf({1.0, 2.0, 4.0}), b = VectorOf({0.5, -1.0, 2.0});
+  EXPECT_TRUE(a + b == VectorOf({1.5, 1.0, 6.0}));
+  EXPECT_TRUE(a - b == VectorOf({0.5, 3.0, 2.0}));
+  EXPECT_TRUE(a * b == VectorOf({0.5, -2.0, 8.0}));
+  EXPECT_TRUE(a / b == VectorOf({2.0, -2.0, 2.0}));
+  EXPECT_TRUE(a * 2.0 == VectorOf({2.0, 4.0, 8.0}));
+  EXPECT_TRUE(a / 2.0 == VectorOf({0.5, 1.0, 2.0}));
+  EXPECT_TRUE(a.Complement() == VectorOf({0.0, -1.0, -3.0}));
   a += b;
-  EXPECT_TRUE(a == Of({1.5, 1.0, 6.0}));
+  EXPECT_TRUE(a == VectorOf({1.5, 1.0, 6.0}));
   EXPECT_TRUE(a != b);
-  EXPECT_TRUE(Vector(0.2, 3) == Of({0.2, 0.2, 0.2}));
-  EXPECT_TRUE(Vector(0.99) == Of({0.99}));
+  EXPECT_TRUE(Vector(0.2, 3) == VectorOf({0.2, 0.2, 0.2}));
+  EXPECT_TRUE(Vector(0.99) == VectorOf({0.99}));
 }
 
 TEST(VectorTest, LengthsThatDoNotFitFail) {
-  Vector two = Of({1.0, 2.0}), three = Of({1.0, 2.0, 3.0});
+  Vector two = VectorOf({1.0, 2.0}), three = VectorOf({1.0, 2.0, 3.0});
   EXPECT_EQ(kDifferentSize, FailureOf([&] { two + three; }));
   EXPECT_EQ(kDifferentSize, FailureOf([&] { two - three; }));
   EXPECT_EQ(kDifferentSize, FailureOf([&] { two += three; }));
@@ -83,29 +80,29 @@ TEST(VectorTest, LengthsThatDoNotFitFail) {
             FailureOf([&] { three * two; }));
   EXPECT_EQ("IndexOutOfBoundsException  -  Position out of object list bounds.",
             FailureOf([&] { three / two; }));
-  EXPECT_TRUE(two * three == Of({1.0, 4.0}));  // over this vector's length
+  EXPECT_TRUE(two * three == VectorOf({1.0, 4.0}));  // over this vector's length
 }
 
 TEST(VectorTest, DotMagnitudeAndNormalize) {
-  Vector v = Of({3.0, 4.0});
+  Vector v = VectorOf({3.0, 4.0});
   EXPECT_EQ(25.0, v.Dot(v));
   EXPECT_EQ(5.0, v.Magnitude());
   v.Normalize();
-  EXPECT_TRUE(v == Of({0.6, 0.8}));
+  EXPECT_TRUE(v == VectorOf({0.6, 0.8}));
   EXPECT_EQ(0.0, Vector().Magnitude());
 }
 
 TEST(VectorTest, TextJoinsTheNumbersWithCommas) {
-  EXPECT_EQ("1,0.5,-2", StdText(Of({1.0, 0.5, -2.0}).ToString()));
-  EXPECT_EQ("0.1", StdText(String(Of({0.1}))));
+  EXPECT_EQ("1,0.5,-2", StdText(VectorOf({1.0, 0.5, -2.0}).ToString()));
+  EXPECT_EQ("0.1", StdText(String(VectorOf({0.1}))));
   EXPECT_EQ("", StdText(Vector().ToString()));
 }
 
 TEST(VectorTest, CopiesAreDeep) {
-  Vector original = Of({1.0, 2.0});
+  Vector original = VectorOf({1.0, 2.0});
   Vector copy(original);
-  copy += Of({1.0, 1.0});
-  EXPECT_TRUE(original == Of({1.0, 2.0}));
+  copy += VectorOf({1.0, 1.0});
+  EXPECT_TRUE(original == VectorOf({1.0, 2.0}));
   std::unique_ptr<Vector> clone(original.Clone());
   EXPECT_TRUE(*clone == original);
 }

@@ -6,27 +6,20 @@
 #include "serialization/SerializationParser.h"
 
 namespace kw {
-namespace {
-
-const SerializationParser& ParserOrDefault(const SerializationParser* parser) {
-  return ParserFactory::ParserOrDefault(parser);
-}
-
-}  // namespace
 
 Attribute::Attribute(String name, String value) : value_(std::move(value)) {
   SetName(std::move(name));
 }
 
 Attribute::Attribute(const String& text, const SerializationParser* parser)
-    : Attribute(ParserOrDefault(parser).ReadAttribute(text)) {}
+    : Attribute(ParserFactory::ParserOrDefault(parser).ReadAttribute(text)) {}
 
 Attribute Attribute::FromString(const String& text, const SerializationParser* parser) {
-  return ParserOrDefault(parser).ReadAttribute(text);
+  return ParserFactory::ParserOrDefault(parser).ReadAttribute(text);
 }
 
 String Attribute::ToString(const SerializationParser* parser) const {
-  return ParserOrDefault(parser).WriteAttribute(*this);
+  return ParserFactory::ParserOrDefault(parser).WriteAttribute(*this);
 }
 
 bool Attribute::operator==(const Attribute& other) const {

@@ -1,5 +1,7 @@
 #include "serialization/SerializedObject.h"
 
+#include <functional>
+
 #include "foundation/Exception.h"
 #include "serialization/LengthPrefix.h"
 
@@ -32,14 +34,18 @@ void SerializedObject::Clear() {
 SerializedObject& SerializedObject::Append(const String& item) { return Append(ViewOf(item)); }
 
 SerializedObject& SerializedObject::Append(const SerializedObject& item) {
-  if (&item == this) {
-    const std::string copy(View());
-    return Append(std::string_view(copy));
-  }
   return Append(item.View());
 }
 
+// An item that lies in this text (this object itself, or a view of it) is
+// copied first: compacting or growing the text would move it.
 SerializedObject& SerializedObject::Append(std::string_view item) {
+  const std::less_equal<const char*> notAfter;
+  if (!item.empty() && notAfter(text_.data(), item.data()) &&
+      notAfter(item.data(), text_.data() + text_.size())) {
+    const std::string copy(item);
+    return Append(std::string_view(copy));
+  }
   Compact();
   AppendPrefixed(text_, item);
   return *this;

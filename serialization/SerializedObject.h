@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/String.h"
@@ -28,6 +29,8 @@ class SerializedObject {
   SerializedObject(const String& text);  // NOLINT: a text is a serialized object
   SerializedObject(const char* text);    // NOLINT
   explicit SerializedObject(std::string_view text) : text_(text) {}
+  // Takes text over without copying it.
+  explicit SerializedObject(std::string&& text) : text_(std::move(text)) {}
 
   // The remaining text.
   String ToString() const;

@@ -117,13 +117,17 @@ String TaggedParser::WriteAttribute(const Attribute& attribute) const {
                    [&](char* out) { framing.Write(framing.Write(out, name), value); });
 }
 
-Attribute TaggedParser::ReadAttribute(const String& text) const {
-  if (!text.NotEmpty()) return Attribute();
+Attribute TaggedParser::TakeAttribute(std::string_view& text) const {
+  if (text.empty()) return Attribute();
   const ValueFraming& framing = Framings().text;
-  std::string_view rest = ViewOf(text);
-  const std::string_view name = framing.Take(rest);
-  const std::string_view value = framing.Take(rest);
+  const std::string_view name = framing.Take(text);
+  const std::string_view value = framing.Take(text);
   return Attribute(TextOf(name), TextOf(value));
+}
+
+Attribute TaggedParser::ReadAttribute(const String& text) const {
+  std::string_view rest = ViewOf(text);
+  return TakeAttribute(rest);
 }
 
 AttributeList TaggedParser::ReadAttributeList(const String& text) const {
@@ -136,12 +140,11 @@ AttributeList TaggedParser::ReadAttributeListView(std::string_view text) const {
   AttributeList attributes;
   while (!items.empty()) {
     std::string_view item = framings.item.Take(items);
-    const std::string_view name = framings.text.Take(item);
-    const std::string_view value = framings.text.Take(item);
+    Attribute attribute = TakeAttribute(item);
     if (!item.empty()) {
       throw IncompatibleTypeException(String("Cannot handle non-attributes in attribute list."));
     }
-    attributes.Adopt(std::make_unique<Attribute>(TextOf(name), TextOf(value)), false);
+    attributes.Adopt(std::make_unique<Attribute>(std::move(attribute)), false);
   }
   return attributes;
 }

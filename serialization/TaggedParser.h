@@ -42,10 +42,10 @@ class TaggedParser : public SerializationParser {
   // An empty text is an empty attribute; otherwise the name and then the
   // value are unwrapped.
   Attribute ReadAttribute(const String& text) const override;
-  // Unwraps the list, then reads its items as attributes until none is left;
-  // the first of a name wins. An item holding more than a name and a value
-  // fails with IncompatibleTypeException "Cannot handle non-attributes in
-  // attribute list.".
+  // Unwraps the list, then reads its items as attributes until none is left
+  // (an empty item is an empty attribute); the first of a name wins. An item
+  // holding more than a name and a value fails with IncompatibleTypeException
+  // "Cannot handle non-attributes in attribute list.".
   AttributeList ReadAttributeList(const String& text) const override;
   String WriteAttributeList(const AttributeList& attributes) const override;
 
@@ -95,6 +95,9 @@ class TaggedParser : public SerializationParser {
 
  private:
   struct ListPlan;
+  // Takes a name and a value off the front of text; an empty text is an
+  // empty attribute.
+  Attribute TakeAttribute(std::string_view& text) const;
   // Measures the written form of attributes, level by level.
   ListPlan Plan(const AttributeList& attributes) const;
   char* Write(char* out, const ListPlan& plan) const;

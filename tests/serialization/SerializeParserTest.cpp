@@ -59,6 +59,12 @@ TEST_F(SerializeParserTest, ReadingKeepsTheFirstOfAName) {
   EXPECT_EQ(list.Find("x").GetValue(), "1");
 }
 
+TEST_F(SerializeParserTest, EmptyItemReadsAsAnEmptyAttribute) {
+  const AttributeList list = parser.ReadAttributeList("4-0-0-");
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Get(0), Attribute());
+}
+
 TEST_F(SerializeParserTest, AttributesAreWrittenInSortedOrder) {
   AttributeList list;
   list.Add("ab", "1");
@@ -88,6 +94,11 @@ TEST_F(SerializeParserTest, MalformedListsFailWithoutReadingPastTheText) {
                    "number."},
       {"5-abc", kBeyond},
       {"99999999999999999999999-abc", kBeyond},
+      {"4294967295-a", kBeyond},            // lengths about 2^32 and 2^64
+      {"4294967296-abc", kBeyond},
+      {"18446744073709551616-x", kBeyond},
+      {"6-4-a-b-", "ParsingException  -  The length \"a\" of a serialized value is not a decimal "
+                   "number."},              // garbage inside a well-framed item
       {"14-11-4-Bias3-0.", kBeyond},
       {"13-11-4-Bias3-0.5", kBeyond},         // item longer than the list
       {"14-11-4-Bias4-0.5", kBeyond},         // value longer than the item

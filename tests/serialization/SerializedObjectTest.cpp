@@ -33,6 +33,13 @@ TEST(SerializedObjectTest, AppendsItselfAsAnItem) {
   EXPECT_EQ(list.ToString(), "1-a3-1-a");
 }
 
+TEST(SerializedObjectTest, AppendsAViewOfItsOwnText) {
+  SerializedObject list("1-a1-b");
+  list.Next();  // the taken item stays in the storage until compacted
+  list.Append(list.View());
+  EXPECT_EQ(list.ToString(), "1-b3-1-b");
+}
+
 TEST(SerializedObjectTest, FailedNextLeavesTheText) {
   SerializedObject list("5-abc");
   EXPECT_EQ(FailureOf<IndexOutOfBoundsException>([&] { list.Next(); }),

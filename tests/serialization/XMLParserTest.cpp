@@ -51,6 +51,9 @@ TEST_F(XMLParserTest, UnterminatedElementsFail) {
   const Case cases[] = {
       {"<List><Attribute>", "ItemNotFoundException  -  SubString \"</List>\" not found."},
       {"abc", "ItemNotFoundException  -  SubString \"<List>\" not found."},
+      {"<List>x</List>", "ItemNotFoundException  -  SubString \"<Attribute>\" not found."},
+      {"<List><Attribute>x</Attribute></List>",
+       "ItemNotFoundException  -  SubString \"<String>\" not found."},
       {"<List><Attribute><String>a</String></List>",
        "ItemNotFoundException  -  SubString \"</Attribute>\" not found."},
       {"<List><Attribute><String>a</Attribute></List>",

@@ -19,9 +19,13 @@
 #include <string>
 #include <thread>
 
+#include "bench/RatioReporter.h"
 #include "concurrency/ConcurrencyManager.h"
 #include "concurrency/Event.h"
 #include "platform/WaitableObject.h"
+
+using kw::bench::RatioReporter;
+using kw::bench::RunBenchmarks;
 
 namespace {
 
@@ -140,28 +144,16 @@ const Pair kPairs[] = {
      ConditionPingPong},
 };
 
-// Remembers each run's time so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
+void PrintRatios(const RatioReporter& reporter) {
+  std::printf("\nours / standard library time ratio (real time; target <= 3.00)\n");
+  for (const Pair& pair : kPairs) {
+    const std::string ours = std::string(pair.ours) + "/real_time";
+    const std::string reference = std::string(pair.reference) + "/real_time";
+    if (reporter.Ratio(ours, reference) == 0) continue;
+    std::printf("  %-26s %8.1f ns vs %8.1f ns: %.2f\n", pair.what, reporter.TimeOf(ours),
+                reporter.TimeOf(reference), reporter.Ratio(ours, reference));
   }
-
-  void PrintRatios() const {
-    std::printf("\nours / standard library time ratio (real time; target <= 3.00)\n");
-    for (const Pair& pair : kPairs) {
-      const auto ours = times_.find(std::string(pair.ours) + "/real_time");
-      const auto reference = times_.find(std::string(pair.reference) + "/real_time");
-      if (ours == times_.end() || reference == times_.end()) continue;
-      std::printf("  %-26s %8.1f ns vs %8.1f ns: %.2f\n", pair.what, ours->second,
-                  reference->second, ours->second / reference->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -170,10 +162,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(pair.ours, pair.oursBody)->UseRealTime();
     benchmark::RegisterBenchmark(pair.reference, pair.referenceBody)->UseRealTime();
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  RatioReporter reporter(RatioReporter::kRealTime);
+  RunBenchmarks(argc, argv, reporter);
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

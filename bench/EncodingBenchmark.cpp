@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "foundation/Buffer.h"
 #include "net/Base64Encoder.h"
 #include "net/HexEncoder.h"
+
+using kw::bench::RatioReporter;
+using kw::bench::RunBenchmarks;
 
 namespace {
 
@@ -118,30 +122,14 @@ struct Case {
   unsigned outputLength;
 };
 
-// Remembers each run's time so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  explicit RatioReporter(const std::vector<Case>& cases) : cases_(cases) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
+void PrintRatios(const RatioReporter& reporter, const std::vector<Case>& cases) {
+  std::printf("\nEncoder / reference loop time ratio, 16 MB (CPU time; target <= 2.00)\n");
+  for (const Case& c : cases) {
+    const double ratio =
+        reporter.Ratio(std::string(c.name) + "/encoder", std::string(c.name) + "/reference");
+    if (ratio > 0) std::printf("  %-14s %.2f\n", c.name, ratio);
   }
-
-  void PrintRatios() const {
-    std::printf("\nEncoder / reference loop time ratio, 16 MB (CPU time; target <= 2.00)\n");
-    for (const Case& c : cases_) {
-      const auto ours = times_.find(std::string(c.name) + "/encoder");
-      const auto reference = times_.find(std::string(c.name) + "/reference");
-      if (ours == times_.end() || reference == times_.end()) continue;
-      std::printf("  %-14s %.2f\n", c.name, ours->second / reference->second);
-    }
-  }
-
- private:
-  const std::vector<Case>& cases_;
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -162,10 +150,9 @@ int main(int argc, char** argv) {
                                  c.reference, c.input, c.outputLength)
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter(cases);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  RatioReporter reporter(RatioReporter::kCpuTime);
+  RunBenchmarks(argc, argv, reporter);
+  PrintRatios(reporter, cases);
   benchmark::Shutdown();
   return 0;
 }

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "foundation/List.h"
 #include "foundation/NewString.h"
+
+using kw::bench::RatioReporter;
+using kw::bench::RunBenchmarks;
 
 namespace {
 
@@ -99,31 +103,19 @@ BENCHMARK(StdStringFind);
 BENCHMARK(NewStringAppendCharacters);
 BENCHMARK(StdStringAppendCharacters);
 
-// Keeps the time per iteration of every run for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  RatioReporter reporter(RatioReporter::kRealTime);
+  RunBenchmarks(argc, argv, reporter);
   const char* pairs[][2] = {{"ListAppend", "VectorAppend"},
                             {"ListIndexedSum", "VectorIndexedSum"},
                             {"NewStringFind", "StdStringFind"},
                             {"NewStringAppendCharacters", "StdStringAppendCharacters"}};
   std::printf("\nratio (ours / standard):\n");
   for (const auto& pair : pairs) {
-    const double ours = reporter.times[pair[0]];
-    const double standard = reporter.times[pair[1]];
-    if (standard > 0) std::printf("  %-28s %.2fx\n", pair[0], ours / standard);
+    const double ratio = reporter.Ratio(pair[0], pair[1]);
+    if (ratio > 0) std::printf("  %-28s %.2fx\n", pair[0], ratio);
   }
   benchmark::Shutdown();
   return 0;

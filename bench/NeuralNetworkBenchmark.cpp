@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "learning/NeuralNetwork.h"
+
+using kw::bench::RatioReporter;
+using kw::bench::RunBenchmarks;
 
 namespace {
 
@@ -183,29 +187,16 @@ BENCHMARK(BM_ActivateReference);
 BENCHMARK(BM_TrainLibrary);
 BENCHMARK(BM_TrainReference);
 
-// Keeps the processor time per iteration of every run for the summary (less
-// disturbed than the wall clock on a shared machine).
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Processor time is less disturbed than the wall clock on a shared machine.
+  RatioReporter reporter(RatioReporter::kCpuTime);
+  RunBenchmarks(argc, argv, reporter);
   for (const char* operation : {"Activate", "Train"}) {
-    const double library = reporter.times[std::string("BM_") + operation + "Library"];
-    const double reference = reporter.times[std::string("BM_") + operation + "Reference"];
-    if (library > 0 && reference > 0) {
-      std::printf("%s: library / reference = %.2f\n", operation, library / reference);
-    }
+    const double ratio = reporter.Ratio(std::string("BM_") + operation + "Library",
+                                        std::string("BM_") + operation + "Reference");
+    if (ratio > 0) std::printf("%s: library / reference = %.2f\n", operation, ratio);
   }
   benchmark::Shutdown();
   return 0;

@@ -12,8 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/RatioReporter.h"
 #include "serialization/AttributeList.h"
 #include "serialization/ObjectList.h"
+
+using kw::bench::RatioReporter;
+using kw::bench::RunBenchmarks;
 
 namespace {
 
@@ -134,27 +138,14 @@ std::string NameOf(const char* operation, const char* kind) {
   return std::string(operation) + "/" + kind;
 }
 
-// Remembers each run's time so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
+void PrintRatios(const RatioReporter& reporter) {
+  std::printf("\nSERIALIZE / nlohmann::json time ratio (CPU time; target <= 1.00)\n");
+  for (const Pair& pair : kPairs) {
+    const double ratio = reporter.Ratio(NameOf(pair.operation, "SERIALIZE"),
+                                        NameOf(pair.operation, "nlohmann::json"));
+    if (ratio > 0) std::printf("  %-10s %.2f\n", pair.operation, ratio);
   }
-
-  void PrintRatios() const {
-    std::printf("\nSERIALIZE / nlohmann::json time ratio (CPU time; target <= 1.00)\n");
-    for (const Pair& pair : kPairs) {
-      const auto ours = times_.find(NameOf(pair.operation, "SERIALIZE"));
-      const auto reference = times_.find(NameOf(pair.operation, "nlohmann::json"));
-      if (ours == times_.end() || reference == times_.end()) continue;
-      std::printf("  %-10s %.2f\n", pair.operation, ours->second / reference->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -168,10 +159,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(NameOf(pair.operation, "nlohmann::json").c_str(), pair.reference)
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  RatioReporter reporter(RatioReporter::kCpuTime);
+  RunBenchmarks(argc, argv, reporter);
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

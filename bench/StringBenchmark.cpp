@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "foundation/String.h"
+
+using kw::bench::RatioReporter;
+using kw::bench::RunBenchmarks;
 
 namespace {
 
@@ -120,34 +124,18 @@ std::string NameOf(const char* operation, const char* type, size_t length) {
   return std::string(operation) + "/" + type + "/" + std::to_string(length);
 }
 
-// Remembers each benchmark's median CPU time so that the ratios can be
-// printed at the end. CPU time and the median of several repetitions keep the
-// ratios steady on a shared machine.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median") times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatios() const {
-    std::printf("\nString / std::string ratio of median CPU times (target <= 1.50)\n");
-    for (const Pair& pair : kPairs) {
-      for (size_t length : kSizes) {
-        const auto ours = times_.find(NameOf(pair.operation, "String", length));
-        const auto reference = times_.find(NameOf(pair.operation, "std::string", length));
-        if (ours == times_.end() || reference == times_.end()) continue;
-        std::printf("  %-6s %8zu bytes: %.2f\n", pair.operation, length,
-                    ours->second / reference->second);
-      }
+// CPU time and the median of several repetitions keep the ratios steady on a
+// shared machine.
+void PrintRatios(const RatioReporter& reporter) {
+  std::printf("\nString / std::string ratio of median CPU times (target <= 1.50)\n");
+  for (const Pair& pair : kPairs) {
+    for (size_t length : kSizes) {
+      const double ratio = reporter.Ratio(NameOf(pair.operation, "String", length),
+                                          NameOf(pair.operation, "std::string", length));
+      if (ratio > 0) std::printf("  %-6s %8zu bytes: %.2f\n", pair.operation, length, ratio);
     }
   }
-
- private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -164,10 +152,9 @@ int main(int argc, char** argv) {
       }
     }
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  RatioReporter reporter(RatioReporter::kCpuTime, RatioReporter::kMedians);
+  RunBenchmarks(argc, argv, reporter);
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

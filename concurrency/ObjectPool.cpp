@@ -1,25 +1,10 @@
 #include "concurrency/ObjectPool.h"
 
+#include "concurrency/LockEntry.h"
 #include "foundation/Exception.h"
 #include "platform/NativeThread.h"
 
 namespace kw {
-
-namespace {
-
-// Holds a critical section for one test-and-set of a mark.
-class SectionEntry {
- public:
-  explicit SectionEntry(CriticalSection& section) : section_(section) { section_.Enter(); }
-  ~SectionEntry() { section_.Leave(); }
-  SectionEntry(const SectionEntry&) = delete;
-  SectionEntry& operator=(const SectionEntry&) = delete;
-
- private:
-  CriticalSection& section_;
-};
-
-}  // namespace
 
 ObjectPool::ObjectPool(const Serializable& prototype, int count) : ObjectList(count > 0 ? count : 0) {
   for (int i = 0; i < count; ++i) Add(&prototype);
@@ -41,7 +26,7 @@ void ObjectPool::MakeLocks() {
 }
 
 bool ObjectPool::TryTake(int index) {
-  SectionEntry entry(*sections_[static_cast<size_t>(index)]);
+  LockEntry<CriticalSection> entry(*sections_[static_cast<size_t>(index)]);
   if (SlotInUse(index)) return false;
   SetSlotInUse(index, true);
   return true;
@@ -70,7 +55,7 @@ void ObjectPool::Release(int index) {
     throw IndexOutOfBoundsException("Position out of array bounds.");
   }
   {
-    SectionEntry entry(*sections_[static_cast<size_t>(index)]);
+    LockEntry<CriticalSection> entry(*sections_[static_cast<size_t>(index)]);
     if (!SlotInUse(index)) {
       throw InvalidStateException(
           "ObjectPool::Release() was given an object that is not handed out.");

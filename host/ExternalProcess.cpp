@@ -1,5 +1,7 @@
 #include "host/ExternalProcess.h"
 
+#include "concurrency/CriticalSection.h"
+#include "concurrency/LockEntry.h"
 #include "foundation/Exception.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
@@ -9,6 +11,13 @@ namespace kw {
 namespace {
 
 const char kCopyRefused[] = "ExternalProcess::operator=() not implemented.";
+
+// Serialises Run across the process. Never destroyed: a Run may still be
+// under way on another thread while the process ends.
+CriticalSection& RunSection() {
+  static CriticalSection* const section = new CriticalSection();
+  return *section;
+}
 
 }  // namespace
 
@@ -31,6 +40,7 @@ ExternalProcess::~ExternalProcess() {
 ExternalProcess* ExternalProcess::Clone() const { throw NotImplementedException(kCopyRefused); }
 
 void ExternalProcess::Run() {
+  LockEntry<CriticalSection> entry(RunSection());
   if (pid_ > 0) throw InvalidStateException("ExternalProcess::Run() may be called only once.");
   const auto arguments = platform::SplitCommandLine(GetLocation().GetPath());
   int pid = 0;

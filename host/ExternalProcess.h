@@ -13,7 +13,8 @@
 //   cat.CloseInput();                     // cat sees the end of its input
 //
 // The child shares the parent's standard error. The parent's own standard
-// handles are never changed, so runs on several threads do not interfere.
+// handles are never changed; Run still runs under one process-wide critical
+// section, one start at a time.
 // After Run the parent keeps only its own ends of the two pipes, so reads see
 // the end of the data once the child has closed its output (ended).
 //

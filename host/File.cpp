@@ -20,11 +20,16 @@ FileException FileFailure(const char* what, const String& path) {
   return FileException(message.ToString());
 }
 
-// Reads up to count bytes at offset through an open handle.
-Buffer ReadThrough(const platform::FileHandle& handle, int64_t offset, uint64_t count,
-                   const String& path) {
+uint64_t SizeOf(const platform::FileHandle& handle, const String& path) {
   uint64_t size = 0;
   if (handle.Size(&size) != 0) throw FileFailure("Unable to get end position.", path);
+  return size;
+}
+
+// Reads up to count bytes at offset through an open handle on a file of
+// size bytes.
+Buffer ReadThrough(const platform::FileHandle& handle, int64_t offset, uint64_t count,
+                   uint64_t size, const String& path) {
   const uint64_t start = static_cast<uint64_t>(offset);
   const uint64_t available = size > start ? size - start : 0;
   const uint64_t wanted = std::min(count, available);
@@ -64,14 +69,15 @@ platform::FileHandle File::Open(const String& mode, Access access) const {
 
 Buffer File::Read(unsigned count) {
   const platform::FileHandle handle = Open(GetReadMode(), Access::kRead);
-  Buffer bytes = ReadThrough(handle, position_, count, path_);
+  Buffer bytes = ReadThrough(handle, position_, count, SizeOf(handle, path_), path_);
   position_ += bytes.Length();
   return bytes;
 }
 
 Buffer File::ReadAll() {
   const platform::FileHandle handle = Open(GetReadMode(), Access::kRead);
-  Buffer bytes = ReadThrough(handle, position_, std::numeric_limits<uint64_t>::max(), path_);
+  Buffer bytes = ReadThrough(handle, position_, std::numeric_limits<uint64_t>::max(),
+                             SizeOf(handle, path_), path_);
   position_ += bytes.Length();
   return bytes;
 }
@@ -108,9 +114,7 @@ void File::Append(const Buffer& data) { WriteAt(data, GetAppendMode(), Access::k
 
 int64_t File::GetSize() const {
   const platform::FileHandle handle = Open(GetReadMode(), Access::kRead);
-  uint64_t size = 0;
-  if (handle.Size(&size) != 0) throw FileFailure("Unable to get end position.", path_);
-  return static_cast<int64_t>(size);
+  return static_cast<int64_t>(SizeOf(handle, path_));
 }
 
 int64_t File::Find(int64_t start, const Buffer& bytes) {
@@ -119,9 +123,10 @@ int64_t File::Find(int64_t start, const Buffer& bytes) {
   }
   const std::string_view wanted(reinterpret_cast<const char*>(bytes.Data()), bytes.Length());
   const platform::FileHandle handle = Open(GetReadMode(), Access::kRead);
+  const uint64_t size = SizeOf(handle, path_);
   int64_t offset = std::max<int64_t>(start, 0);
   for (;;) {
-    const Buffer chunk = ReadThrough(handle, offset, chunkSize_, path_);
+    const Buffer chunk = ReadThrough(handle, offset, chunkSize_, size, path_);
     if (chunk.Length() < bytes.Length()) break;
     const std::string_view text(reinterpret_cast<const char*>(chunk.Data()), chunk.Length());
     const size_t hit = text.find(wanted);

@@ -1,5 +1,6 @@
 #include "host/LineFile.h"
 
+#include <algorithm>
 #include <limits>
 #include <string_view>
 
@@ -72,11 +73,16 @@ Buffer LineFile::GetLine(unsigned line) {
 }
 
 unsigned LineFile::LineOfByte(int64_t offset) {
-  for (unsigned line = 0;; ++line) {
-    if (line >= positions_.size()) IndexUntil(static_cast<uint64_t>(line) + 1);
-    if (line >= positions_.size()) break;
-    const int64_t last = positions_[line] + separator_.Length() - 1;
-    if (offset >= LineStart(line) && offset <= last) return line;
+  // Lines and their separators cover the file from 0 to the end of the last
+  // separator without a gap, so the line is the first whose separator ends
+  // at or after offset.
+  const int64_t firstSeparatorStart = offset - (static_cast<int64_t>(separator_.Length()) - 1);
+  while (offset >= 0) {
+    const auto hit = std::lower_bound(positions_.begin(), positions_.end(), firstSeparatorStart);
+    if (hit != positions_.end()) return static_cast<unsigned>(hit - positions_.begin());
+    const size_t indexed = positions_.size();
+    IndexUntil(indexed + 1);
+    if (positions_.size() == indexed) break;
   }
   throw ItemNotFoundException(String("The byte requested falls outside of the size of the file."));
 }

@@ -21,14 +21,17 @@ String ActivityLog::MakeLogPath(const String& name) {
 }
 
 Buffer ActivityLog::MakeLine(const String& text) const {
+  // Only the text and the line end can hold a line break.
+  const bool toFile = dynamic_cast<const File*>(&GetDataSource()) != nullptr;
   TextBuilder line(text.Length() + 64);
   line.Add(Time().ToString()).Add(',').Add(platform::HostName()).Add(',');
-  line.AddNumber(static_cast<long long>(platform::CurrentThreadId())).Add(',').Add(text).Add('\n');
-  String written = line.ToString();
-  if (dynamic_cast<const File*>(&GetDataSource()) != nullptr) {
-    written = written.Replace(String("\n"), String("\r\n"), true);
+  line.AddNumber(static_cast<long long>(platform::CurrentThreadId())).Add(',');
+  if (toFile) {
+    line.Add(text.Replace(String("\n"), String("\r\n"), true)).Add("\r\n");
+  } else {
+    line.Add(text).Add('\n');
   }
-  return written.GetBuffer();
+  return line.ToBuffer();
 }
 
 void ActivityLog::WriteLine(const String& text) { GetDataSource().Append(MakeLine(text)); }

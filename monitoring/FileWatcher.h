@@ -21,6 +21,10 @@ namespace kw {
 class FileWatcher : public FolderWatcher {
  public:
   FileWatcher() = default;
+  FileWatcher(const FileWatcher& other) = default;
+  // Stops the worker first: it calls ShouldNotify, which uses this class's
+  // members.
+  ~FileWatcher() override { Shutdown(); }
   FileWatcher* Clone() const override { return new FileWatcher(*this); }
 
   // Remembers the time stamp, reads the file's information again and tells

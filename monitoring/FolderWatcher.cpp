@@ -36,6 +36,18 @@ FolderWatcher::~FolderWatcher() {
   DeInitializeWatch();
 }
 
+void FolderWatcher::WatchFileName() { filter_ |= platform::ChangeNotification::FILE_NAME; }
+
+void FolderWatcher::WatchDirectoryName() { filter_ |= platform::ChangeNotification::DIR_NAME; }
+
+void FolderWatcher::WatchAttributes() { filter_ |= platform::ChangeNotification::ATTRIBUTES; }
+
+void FolderWatcher::WatchSize() { filter_ |= platform::ChangeNotification::SIZE; }
+
+void FolderWatcher::WatchLastWrite() { filter_ |= platform::ChangeNotification::LAST_WRITE; }
+
+void FolderWatcher::WatchSecurity() { filter_ |= platform::ChangeNotification::SECURITY; }
+
 void FolderWatcher::SetLocation(const URL& location) {
   location_ = location;
   DeInitializeWatch();

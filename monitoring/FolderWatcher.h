@@ -45,16 +45,6 @@ class ChangeNotification;
 
 class FolderWatcher : public Job {
  public:
-  // Notify-filter bits.
-  enum : uint32_t {
-    NOTIFY_FILE_NAME = 0x1,
-    NOTIFY_DIR_NAME = 0x2,
-    NOTIFY_ATTRIBUTES = 0x4,
-    NOTIFY_SIZE = 0x8,
-    NOTIFY_LAST_WRITE = 0x10,
-    NOTIFY_SECURITY = 0x100,
-  };
-
   // File- and directory-name changes, no subtree, no listener, cycling
   // without end with a period of 0 seconds.
   FolderWatcher();
@@ -71,13 +61,15 @@ class FolderWatcher : public Job {
   virtual void SetLocation(const URL& location);
   const URL& GetLocation() const { return location_; }
 
-  // Each switches one kind of change on.
-  void WatchFileName() { filter_ |= NOTIFY_FILE_NAME; }
-  void WatchDirectoryName() { filter_ |= NOTIFY_DIR_NAME; }
-  void WatchAttributes() { filter_ |= NOTIFY_ATTRIBUTES; }
-  void WatchSize() { filter_ |= NOTIFY_SIZE; }
-  void WatchLastWrite() { filter_ |= NOTIFY_LAST_WRITE; }
-  void WatchSecurity() { filter_ |= NOTIFY_SECURITY; }
+  // Each switches one kind of change on: file name 0x1, directory name 0x2,
+  // attributes 0x4, size 0x8, last write 0x10, security 0x100 (the bits of
+  // platform/ChangeNotification.h).
+  void WatchFileName();
+  void WatchDirectoryName();
+  void WatchAttributes();
+  void WatchSize();
+  void WatchLastWrite();
+  void WatchSecurity();
   uint32_t GetNotifyFilter() const { return filter_; }
   void SetWatchSubtree(bool subtree) { watchSubtree_ = subtree; }
   bool GetWatchSubtree() const { return watchSubtree_; }

@@ -1,5 +1,7 @@
 #include "net/InputStream.h"
 
+#include <limits>
+
 #include "foundation/Exception.h"
 
 namespace kw {
@@ -54,19 +56,28 @@ Buffer InputStream::ReadRawBlock(unsigned size) {
 Buffer InputStream::Read(unsigned count, bool flush) {
   const unsigned pending = GetBufferedSize();
   const unsigned missing = count > pending ? count - pending : 0;
-  const unsigned blocks = BlocksFor(missing);
-  for (unsigned i = 0; i < blocks; ++i) AddPending(Operate(ReadRawBlock(GetBlockSize())));
+  AddRawBlocks(BlocksFor(missing));
   if (flush) {
     if (reader_ != nullptr) {
       InputStream& upstream = UpstreamStream(
           "InputStream::Read cannot be asked to Flush when you are using a real Reader.");
       AddPending(Operate(upstream.Flush()));
     } else if (HasDataSource()) {
-      AddBlocks(GetDataSource().ReadAll());
+      AddRawBlocks(std::numeric_limits<unsigned>::max());
     }
     count = GetBufferedSize();
   }
   return TakeBlock(count);
+}
+
+void InputStream::AddRawBlocks(unsigned blocks) {
+  for (unsigned i = 0; i < blocks; ++i) {
+    const Buffer block = ReadRawBlock(GetBlockSize());
+    // An empty block marks the end of the data: reading on would only ask
+    // an exhausted source again.
+    if (!block.NotEmpty()) return;
+    AddPending(Operate(block));
+  }
 }
 
 void InputStream::AddToBuffer(const Buffer& data) {

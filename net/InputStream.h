@@ -27,11 +27,12 @@ class InputStream : public BlockBuffer, public Reader {
   ~InputStream() override;
   InputStream* Clone() const override { return new InputStream(*this); }
 
-  // count bytes, reading as many raw blocks as the pending bytes lack;
-  // fewer at the end of the data. Read(0) reads nothing.
+  // count bytes, reading as many raw blocks as the pending bytes lack, up to
+  // the first empty one; fewer at the end of the data. Read(0) reads nothing.
   Buffer Read(unsigned count) override { return Read(count, false); }
   // Everything that remains: the pending bytes and what the upstream stream
-  // (or, without one, the data source) still holds.
+  // still holds or, without one, raw blocks (ReadRawBlock) up to the first
+  // empty one. Without either, the pending bytes alone.
   virtual Buffer Flush() { return Read(0, true); }
   // Feeds data in from outside: to the upstream stream when there is one,
   // else cut into blocks, each Operate'd and kept pending.
@@ -52,6 +53,9 @@ class InputStream : public BlockBuffer, public Reader {
  private:
   // Cuts data into blocks and keeps Operate of each pending.
   void AddBlocks(const Buffer& data);
+  // Reads up to blocks raw blocks (ReadRawBlock), keeping Operate of each
+  // pending; stops at the first empty one.
+  void AddRawBlocks(unsigned blocks);
   InputStream& UpstreamStream(const char* failure) const;
 
   Reader* reader_ = nullptr;

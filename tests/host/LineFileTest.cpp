@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/Exception.h"
 #include "tests/testing/TemporaryDirectory.h"
@@ -64,6 +65,24 @@ TEST_F(LineFileTest, IndexesLazilyAcrossScanPiecesAndBatches) {
   for (int line = 0; line < 20000; line += 997) {
     EXPECT_EQ(StdText(file.GetLine(static_cast<unsigned>(line))), lines[static_cast<size_t>(line)]);
   }
+}
+
+TEST_F(LineFileTest, LineOfByteIndexesAsFarAsTheByteNeeds) {
+  std::string content;
+  std::vector<int64_t> starts;
+  for (int i = 0; i < 3000; ++i) {
+    starts.push_back(static_cast<int64_t>(content.size()));
+    content += std::string(static_cast<size_t>(i % 5), 'x') + "\r\n";
+  }
+  LineFile file = Make(content, "\r\n", 7);
+  for (const int line : {2999, 0, 1500, 8, 7}) {
+    SCOPED_TRACE(line);
+    const int64_t start = starts[static_cast<size_t>(line)];
+    const int64_t separatorEnd = start + line % 5 + 1;
+    EXPECT_EQ(file.LineOfByte(start), static_cast<unsigned>(line));
+    EXPECT_EQ(file.LineOfByte(separatorEnd), static_cast<unsigned>(line));
+  }
+  EXPECT_THROW(file.LineOfByte(static_cast<int64_t>(content.size())), ItemNotFoundException);
 }
 
 TEST_F(LineFileTest, LineOfByteCountsTheSeparatorWithItsLine) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "monitoring/FileWatcher.h"
 #include "testing/Await.h"
@@ -66,8 +67,7 @@ TEST_F(FolderWatcherTest, ACreatedFileCallsTheListenerAndStopEndsTheWaitAtOnce) 
 
 TEST_F(FolderWatcherTest, DefaultsWatchNamesWithoutEndAndWithoutPeriod) {
   FolderWatcher watcher;
-  EXPECT_EQ(watcher.GetNotifyFilter(),
-            FolderWatcher::NOTIFY_FILE_NAME | FolderWatcher::NOTIFY_DIR_NAME);
+  EXPECT_EQ(watcher.GetNotifyFilter(), 0x1u | 0x2u);  // file and directory names
   EXPECT_FALSE(watcher.GetWatchSubtree());
   EXPECT_EQ(static_cast<int>(watcher.GetMaxRuns()), -1);
   EXPECT_EQ(watcher.GetLifetime(), 0);
@@ -157,6 +157,31 @@ TEST_F(FolderWatcherTest, AFileWatcherCallsBackForItsFileOnly) {
   home_.Write("watched/rules.kwl", "1");  // the watch is set up: its creation is seen
   AwaitCondition([&] { return listener_.changes.load() > 0; });
   watcher.Stop();
+}
+
+// The worker calls the file watcher's own ShouldNotify, so destroying a
+// running watcher must stop the worker before the file watcher's members go.
+TEST_F(FolderWatcherTest, ARunningFileWatcherMayBeDestroyedWhileItsFolderChanges) {
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    for (int i = 0; writing.load(); ++i) {
+      home_.Write("watched/rules.kwl", std::to_string(i));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    auto watcher = std::make_unique<FileWatcher>();
+    watcher->SetLocation(WatchedLocation("rules.kwl"));
+    watcher->WatchLastWrite();
+    watcher->Subscribe(&listener_);
+    watcher->Start();
+    AwaitCondition([&] { return watcher->GetRunCount() > 2; });
+    watcher.reset();
+  }
+  writing.store(false);
+  writer.join();
+  EXPECT_GT(listener_.changes.load(), 0);
 }
 
 }  // namespace

@@ -66,6 +66,36 @@ TEST_F(InputStreamTest, FlushOperatesOnBlocksOfTheSource) {
   EXPECT_EQ(StdText(stream.Flush()), "[0123][4567][89]");
 }
 
+// Stands for a stream that frames its data source's bytes its own way (as a
+// protocol stream does): two raw blocks, then the end.
+class Framing : public InputStream {
+ public:
+  Framing() : InputStream(4) {}
+  Framing* Clone() const override { return new Framing(*this); }
+
+ protected:
+  Buffer ReadRawBlock(unsigned) override {
+    return ++served_ <= 2 ? Buffer(served_ == 1 ? "ab" : "cd") : Buffer();
+  }
+
+ private:
+  int served_ = 0;
+};
+
+TEST_F(InputStreamTest, FlushReadsThroughTheStreamsOwnRawReading) {
+  Framing stream;
+  stream.SetDataSource(MemorySource(record_));
+  EXPECT_EQ(StdText(stream.Flush()), "abcd");
+  EXPECT_TRUE(record_->reads.empty());
+}
+
+TEST_F(InputStreamTest, ReadStopsAtTheFirstEmptyBlock) {
+  EXPECT_EQ(StdText(stream_.Read(1u << 30)), "0123456789");
+  // Three blocks hold the data; the fourth comes back empty and ends it.
+  EXPECT_EQ(record_->reads, (std::vector<unsigned>{4, 4, 4, 4}));
+  EXPECT_EQ(StdText(stream_.Flush()), "");
+}
+
 TEST_F(InputStreamTest, ChainsReadThroughTheUpstreamStream) {
   Bracketing outer(3);
   outer.SetReader(stream_);

@@ -45,9 +45,7 @@ int KeyedObjectList::LowerBound(const String& name, bool& found) const {
 
 int KeyedObjectList::InsertPosition(const Serializable* object) const {
   bool found = false;
-  int position = LowerBound(object->GetName(), found);
-  while (position < Count() && (*this)[position]->GetName() == object->GetName()) ++position;
-  return position;
+  return LowerBound(object->GetName(), found);
 }
 
 int KeyedObjectList::RemovePosition(const Serializable* object) const {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "foundation/Exception.h"
+#include "serialization/TextView.h"
 
 namespace kw {
 namespace {
@@ -15,12 +16,16 @@ String QuotedLength(std::string_view prefix) {
   const bool cut = prefix.size() > kQuotedLengthLimit;
   const std::string_view shown = cut ? prefix.substr(0, kQuotedLengthLimit) : prefix;
   String text("\"");
-  text += String(shown.data(), static_cast<unsigned>(shown.size()));
+  text += TextOf(shown);
   if (cut) text += String("...");
   return text + String("\"");
 }
 
 }  // namespace
+
+void ThrowSubStringNotFound(std::string_view sub) {
+  throw ItemNotFoundException(String("SubString \"") + TextOf(sub) + String("\" not found."));
+}
 
 size_t DecimalDigits(size_t n) {
   size_t digits = 1;
@@ -41,12 +46,7 @@ char* WriteLengthPrefixed(char* out, std::string_view value, std::string_view se
 std::string_view TakeLengthPrefixed(std::string_view& text, std::string_view separator) {
   if (text.empty()) throw ItemNotFoundException(String("String is empty."));
   const size_t end = text.find(separator);
-  if (end == std::string_view::npos) {
-    throw ItemNotFoundException(
-        String("SubString \"") +
-        String(separator.data(), static_cast<unsigned>(separator.size())) +
-        String("\" not found."));
-  }
+  if (end == std::string_view::npos) ThrowSubStringNotFound(separator);
   const std::string_view prefix = text.substr(0, end);
   const size_t available = text.size() - end - separator.size();
   bool isNumber = !prefix.empty();

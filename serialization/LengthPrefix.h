@@ -35,4 +35,8 @@ char* WriteLengthPrefixed(char* out, std::string_view value, std::string_view se
 //   "The SubString specified exceeds the length of the original string.".
 std::string_view TakeLengthPrefixed(std::string_view& text, std::string_view separator);
 
+// Throws ItemNotFoundException "SubString \"sub\" not found.", the failure
+// of a text search without a match.
+[[noreturn]] void ThrowSubStringNotFound(std::string_view sub);
+
 }  // namespace kw

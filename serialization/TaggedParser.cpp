@@ -10,13 +10,6 @@
 #include "serialization/TextView.h"
 
 namespace kw {
-namespace {
-
-[[noreturn]] void ThrowNotFound(std::string_view sub) {
-  throw ItemNotFoundException(String("SubString \"") + TextOf(sub) + String("\" not found."));
-}
-
-}  // namespace
 
 TaggedParser::ValueFraming TaggedParser::ValueFraming::Tags(std::string open, std::string close) {
   ValueFraming framing;
@@ -56,10 +49,10 @@ std::string_view TaggedParser::ValueFraming::Take(std::string_view& text) const 
   if (lengthPrefixed_) return TakeLengthPrefixed(text, open_);
   if (text.empty()) return text;
   const size_t open = text.find(open_);
-  if (open == std::string_view::npos) ThrowNotFound(open_);
+  if (open == std::string_view::npos) ThrowSubStringNotFound(open_);
   const size_t start = open + open_.size();
   const size_t close = text.find(close_, start);
-  if (close == std::string_view::npos) ThrowNotFound(close_);
+  if (close == std::string_view::npos) ThrowSubStringNotFound(close_);
   const std::string_view value = text.substr(start, close - start);
   text.remove_prefix(close + close_.size());
   return value;

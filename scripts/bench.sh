@@ -11,5 +11,8 @@ if [ $# -eq 0 ]; then
 fi
 for name in "$@"; do
   echo "== $name"
+  if [ ! -x build-bench/bench/"$name" ]; then
+    echo "not built (see the cmake warning above)"; continue
+  fi
   ./build-bench/bench/"$name"
 done

@@ -284,6 +284,10 @@ TEST_F(NeuralNetworkTest, NeuronsThatDoNotFitTheLayersAreRefused) {
   EXPECT_EQ(refused, FailureOf([&] { small.SetAllMembers(members, nullptr); }));
   members.Add(String("Layers"), String("3,2"));  // 5 neurons, but with 3 and 1 synapses
   EXPECT_EQ(refused, FailureOf([&] { small.SetAllMembers(members, nullptr); }));
+  // Sizes whose 32-bit sum wraps to the 4 neurons given.
+  members = small.GetAllMembers(nullptr);
+  members.Add(String("Layers"), String("2147483647,2147483647,6"));
+  EXPECT_EQ(refused, FailureOf([&] { small.SetAllMembers(members, nullptr); }));
   members.Add(String("Layers"), String("2,-3"));
   EXPECT_EQ("IncompatibleTypeException  -  Insufficient amount of data to make a layer.",
             FailureOf([&] { small.SetAllMembers(members, nullptr); }));

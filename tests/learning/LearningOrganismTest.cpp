@@ -45,6 +45,8 @@ TEST(LearningOrganismTest, FitnessSumsTheScoresOfItsTests) {
   EXPECT_EQ((1.0 - first) + (1.0 - second), organism.GetFitness());
   organism.ClearStatistics();
   EXPECT_EQ(0.0, organism.GetFitness());
+  // A single organism has no members to report.
+  EXPECT_EQ(0u, organism.CalculateFitnessValueList().Count());
 }
 
 TEST(LearningOrganismTest, SettingTheChromosomeRebuildsTheNetwork) {

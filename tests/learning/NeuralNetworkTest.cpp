@@ -196,6 +196,13 @@ TEST_F(NeuralNetworkTest, ATestThatKeepsItsSumsChangesTheNextActivation) {
   Vector carried = second.Activate(input);
   EXPECT_FALSE(SameBits(ToValues(twice), ToValues(carried)));
   EXPECT_TRUE(SameBits(ToValues(first.Activate(input)), ToValues(second.Activate(input))));
+  // ResetNeurons drops what a kept test left behind.
+  second.Test(input, input, false);
+  second.ResetNeurons();
+  for (const List<Neuron>& row : second.GetNeurons()) {
+    for (const Neuron& neuron : row) ASSERT_EQ(0.0, neuron.GetTempCummAct());
+  }
+  EXPECT_TRUE(SameBits(ToValues(first.Activate(input)), ToValues(second.Activate(input))));
 }
 
 TEST_F(NeuralNetworkTest, InputsAndTargetsThatDoNotFitFailBeforeAnythingChanges) {

@@ -34,7 +34,7 @@ std::unique_ptr<Serializable> Factory::CreateFromSerialized(const SerializedObje
   AttributeList properties;
   AttributeList members;
   Serializable::Split(parser, text, properties, members);
-  std::unique_ptr<Serializable> object = Create(properties.Find(String("TYPE")).GetValue());
+  std::unique_ptr<Serializable> object = Create(Serializable::TypeOf(properties));
   object->Deserialize(parser, text);
   return object;
 }

@@ -308,6 +308,10 @@ void ObjectList::SetAllMembers(const AttributeList& members, const Serialization
   while (!list.empty()) {
     elements.push_back(ReadElement(parser, SerializedObject(SerializedObject::TakeItem(list))));
   }
+  // Running out of room half-way would leave the list cut short.
+  if (!canGrow_ && elements.size() > static_cast<size_t>(capacity_)) {
+    throw IndexOutOfBoundsException(String("List can't grow."));
+  }
   Clear();
   SetName(name);
   for (auto& element : elements) AddRead(std::move(element));

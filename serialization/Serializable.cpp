@@ -92,8 +92,12 @@ void Serializable::Split(const SerializationParser* parser, const SerializedObje
   members = layout->ReadList(memberText);
 }
 
+const String& Serializable::TypeOf(const AttributeList& properties) {
+  return ValueOf(properties, kType, "properties");
+}
+
 void Serializable::ApplyProperties(const AttributeList& properties) {
-  SetType(ValueOf(properties, kType, "properties"));
+  SetType(TypeOf(properties));
   SetName(ValueOf(properties, kName, "properties"));
   const int eternal = properties.IndexOf(String(kEternal));
   if (eternal >= 0) {

@@ -97,6 +97,9 @@ class Serializable : public Object, public Expirable {
   // Reads an object text into its "PROP" and "MEM" sections.
   static void Split(const SerializationParser* parser, const SerializedObject& serialized,
                     AttributeList& properties, AttributeList& members);
+  // The "TYPE" value of properties read by Split; fails with
+  // ItemNotFoundException naming "TYPE" when it is missing.
+  static const String& TypeOf(const AttributeList& properties);
 
  protected:
   // The "SERIALIZE" parser when parser is null; fails with

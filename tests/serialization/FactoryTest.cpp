@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "serialization/AttributeList.h"
+#include "serialization/SerializeParser.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
@@ -91,6 +92,34 @@ TEST(FactoryTest, CreatesFromSerializedText) {
   EXPECT_EQ(animal->GetName(), "Tom");
   EXPECT_EQ(animal->Sound(), "purr");
   EXPECT_EQ(static_cast<Animal*>(factory.Get("Cat"))->Sound(), "meow");
+}
+
+TEST(FactoryTest, CreatingFromMalformedTextFails) {
+  struct Case {
+    const char* label;
+    String text;
+    const char* failure;
+  };
+  SerializeParser parser;
+  AttributeList noType;
+  noType.Add("NAME", "Tom");
+  noType.Add("Eternal", "T");
+  AttributeList sections;
+  sections.Add("PROP", parser.WriteList(noType));
+  sections.Add("MEM", parser.WriteList(AttributeList()));
+  Animal cow("Cow", "moo");
+  const Case cases[] = {
+      {"no TYPE", parser.WriteAttributeList(sections),
+       "ItemNotFoundException  -  \"TYPE\" not found in the properties of a serialized object."},
+      {"unknown TYPE", cow.Serialize().ToString(),
+       "ItemNotFoundException  -  Item \"Cow\" not found in factory class \"AnimalFactory\". "},
+      {"not an object", "garbage", "ItemNotFoundException  -  SubString \"-\" not found."},
+  };
+  AnimalFactory factory;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(FailureOf([&] { factory.CreateFromSerialized(c.text); }), c.failure);
+  }
 }
 
 }  // namespace

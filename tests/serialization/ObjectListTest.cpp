@@ -318,5 +318,23 @@ TEST_F(ObjectListTest, MalformedElementLeavesTheListAsItWas) {
   EXPECT_EQ(Names(target), "a");
 }
 
+TEST_F(ObjectListTest, ReadingMoreThanAListThatMayNotGrowHoldsKeepsIt) {
+  Counted a("a"), b("b"), kept("kept");
+  ObjectList source;
+  source.Add(&a);
+  source.Add(&b);
+  const SerializedObject text = source.Serialize();
+  ObjectList fits(2);
+  fits.SetGrowable(false);
+  fits.Deserialize(nullptr, text, Counted());
+  EXPECT_EQ(Names(fits), "ab");
+  ObjectList small(1);
+  small.SetGrowable(false);
+  small.Add(&kept);
+  EXPECT_EQ(FailureOf([&] { small.Deserialize(nullptr, text, Counted()); }),
+            "IndexOutOfBoundsException  -  List can't grow.");
+  EXPECT_EQ(Names(small), "kept");
+}
+
 }  // namespace
 }  // namespace kw

@@ -1,5 +1,9 @@
 #include "serialization/Serializable.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "foundation/NewString.h"
@@ -59,6 +63,19 @@ TEST(SerializableTest, MortalObjectKeepsItsLifetime) {
   EXPECT_EQ(back.GetCreated().GetSeconds(), 1000);
   EXPECT_EQ(back.GetExpires().GetSeconds(), 2000);
   EXPECT_EQ(back.GetExpiredUseDirective(), EXPIRED_DISCARD);
+}
+
+TEST(SerializableTest, MortalObjectTextNamesEveryLifetimeProperty) {
+  Sample sample;
+  sample.SetName("n");
+  sample.SetEternal(false);
+  sample.SetCreated(Time(uint32_t{1000}));
+  sample.SetExpires(Time(uint32_t{2000}));
+  sample.SetExpiredUseDirective(EXPIRED_DISCARD);
+  // Sorted: "Created" < "Expired Use Directive" < "Expires" < "NAME" < "TYPE".
+  EXPECT_EQ(sample.Serialize().ToString(),
+            "131-18-3-MEM10-8-6-1-a1-b106-4-PROP97-94-15-7-Created4-100033-21-Expired Use "
+            "Directive7-Discard15-7-Expires4-20009-4-NAME1-n9-4-TYPE1-t");
 }
 
 TEST(SerializableTest, OtherParsersCannotHoldTheObjectLayout) {
@@ -127,6 +144,10 @@ TEST(SerializableTest, MalformedObjectTextsFailAndNeverCrash) {
   noCreated.Add("TYPE", "t");
   noCreated.Add("NAME", "n");
   noCreated.Add("Expires", "5");
+  AttributeList noExpires;
+  noExpires.Add("TYPE", "t");
+  noExpires.Add("NAME", "n");
+  noExpires.Add("Created", "5");
   AttributeList eternal;
   eternal.Add("TYPE", "t");
   eternal.Add("NAME", "n");
@@ -151,6 +172,9 @@ TEST(SerializableTest, MalformedObjectTextsFailAndNeverCrash) {
       {"mortal without Created", ObjectText(&noCreated, &members),
        "ItemNotFoundException  -  \"Created\" not found in the properties of a serialized "
        "object."},
+      {"mortal without Expires", ObjectText(&noExpires, &members),
+       "ItemNotFoundException  -  \"Expires\" not found in the properties of a serialized "
+       "object."},
       {"PROP not a list", "25-9-3-MEM2-0-11-4-PROP3-xyz",
        "ItemNotFoundException  -  SubString \"-\" not found."},
       {"attribute with three values", "37-9-3-MEM2-0-23-4-PROP14-11-9-1-x1-y1-z",
@@ -160,6 +184,49 @@ TEST(SerializableTest, MalformedObjectTextsFailAndNeverCrash) {
     SCOPED_TRACE(c.label);
     Sample sample;
     EXPECT_EQ(FailureOf([&] { sample.Deserialize(c.text); }), c.failure);
+  }
+}
+
+TEST(SerializableTest, LifetimePropertiesAreAppliedByTheirRules) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<const char*, const char*>> lifetime;
+    EXPIRED_USE_DIRECTIVE before;
+    bool eternal;
+    int64_t created;
+    int64_t expires;
+    EXPIRED_USE_DIRECTIVE after;
+  };
+  const Case cases[] = {
+      {"eternal ignores the times", {{"Eternal", "T"}, {"Created", "1"}, {"Expires", "2"}},
+       EXPIRED_DISCARD, true, 5, 6, EXPIRED_DISCARD},
+      {"Eternal other than T is mortal, times kept", {{"Eternal", "t"}, {"Created", "1"}},
+       EXPIRED_CONTINUE, false, 5, 6, EXPIRED_CONTINUE},
+      {"Continue", {{"Created", "1"}, {"Expires", "2"}, {"Expired Use Directive", "Continue"}},
+       EXPIRED_DISCARD, false, 1, 2, EXPIRED_CONTINUE},
+      {"Discard", {{"Created", "1"}, {"Expires", "2"}, {"Expired Use Directive", "Discard"}},
+       EXPIRED_CONTINUE, false, 1, 2, EXPIRED_DISCARD},
+      {"unknown word", {{"Created", "1"}, {"Expires", "2"}, {"Expired Use Directive", "Later"}},
+       EXPIRED_DISCARD, false, 1, 2, EXPIRED_DISCARD},
+      {"no directive", {{"Created", "1"}, {"Expires", "2"}}, EXPIRED_DISCARD, false, 1, 2,
+       EXPIRED_DISCARD},
+  };
+  const AttributeList members = SampleMembers();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    AttributeList properties;
+    properties.Add("TYPE", "t");
+    properties.Add("NAME", "n");
+    for (const auto& [key, value] : c.lifetime) properties.Add(key, value);
+    Sample sample;
+    sample.SetCreated(Time(uint32_t{5}));
+    sample.SetExpires(Time(uint32_t{6}));
+    sample.SetExpiredUseDirective(c.before);
+    sample.Deserialize(ObjectText(&properties, &members));
+    EXPECT_EQ(sample.IsEternal(), c.eternal);
+    EXPECT_EQ(sample.GetCreated().GetSeconds(), c.created);
+    EXPECT_EQ(sample.GetExpires().GetSeconds(), c.expires);
+    EXPECT_EQ(sample.GetExpiredUseDirective(), c.after);
   }
 }
 

@@ -29,6 +29,15 @@ TEST(ExternalProcessTest, CatSendsBackWhatItIsGiven) {
   EXPECT_EQ(cat.Wait(), -1) << "waited for already";
 }
 
+TEST(ExternalProcessTest, OutputBeyondThePipesCapacityIsReadWhole) {
+  ExternalProcess zeros(URL("/bin/sh -c \"head -c 200000 /dev/zero\""));
+  zeros.Run();
+  const Buffer all = zeros.ReadAll();
+  EXPECT_EQ(all.Length(), 200000u);
+  EXPECT_EQ(StdText(all), std::string(200000, '\0'));
+  EXPECT_EQ(zeros.Wait(), 0);
+}
+
 TEST(ExternalProcessTest, ArgumentsReachTheChildWithoutAShell) {
   test::TemporaryDirectory directory;
   const std::string marker = (directory.Path() / "never").string();

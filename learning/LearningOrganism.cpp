@@ -23,7 +23,7 @@ LearningOrganism::LearningOrganism(const Chromosome& chromosome) {
 }
 
 LearningOrganism::LearningOrganism(const LearningOrganism& other)
-    : Organism(other), Trainable(other), network_(other.network_), scores_(other.scores_) {}
+    : Organism(other), Trainable(other), network_(other.network_) {}
 
 LearningOrganism::LearningOrganism(const LearningOrganism& a, const LearningOrganism& b)
     : LearningOrganism(a + b) {}

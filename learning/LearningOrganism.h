@@ -29,6 +29,9 @@ class LearningOrganism : public Organism, public Trainable {
   LearningOrganism();
   explicit LearningOrganism(unsigned geneCount);
   explicit LearningOrganism(const Chromosome& chromosome);
+  // The name, type, lifetime and network of other, with no test scores: a
+  // copy (and so a clone, and the child that Mate makes) is a new individual
+  // whose fitness starts from its own tests.
   LearningOrganism(const LearningOrganism& other);
   // a + b.
   LearningOrganism(const LearningOrganism& a, const LearningOrganism& b);

@@ -297,6 +297,9 @@ AttributeList NeuralNetwork::GetAllMembers(const SerializationParser* parser) co
 
 void NeuralNetwork::SetAllMembers(const AttributeList& members, const SerializationParser* parser) {
   LayerSizes sizes = LayerSizes::None();
+  // Counted wide: sizes whose unsigned sum wraps must not pass for the
+  // neurons read (and then build a network of billions of weights).
+  unsigned long long neuronCount = 0;
   const NewString layers(members.Find(String(kLayers)).GetValue());
   for (const NewString& piece : layers.Split(NewString(","))) {
     const int size = Integer::Parse(String(piece));
@@ -304,10 +307,11 @@ void NeuralNetwork::SetAllMembers(const AttributeList& members, const Serializat
       throw IncompatibleTypeException(String("Insufficient amount of data to make a layer."));
     }
     sizes.Append(static_cast<unsigned>(size));
+    neuronCount += static_cast<unsigned>(size);
   }
   ObjectList read;
   read.Deserialize(parser, members.Find(String(kNeurons)).GetValue(), NeuronFactory::Instance());
-  if (static_cast<unsigned>(read.Count()) != sizes.BiasCount()) ThrowDoesNotFit();
+  if (static_cast<unsigned long long>(read.Count()) != neuronCount) ThrowDoesNotFit();
 
   NeuralNetwork built;
   built.SetTopology(sizes);

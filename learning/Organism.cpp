@@ -17,7 +17,13 @@ Organism::Organism(const Chromosome& chromosome) : Organism() { SetChromosome(ch
 
 Organism::Organism(unsigned geneCount) : Organism() { SetSize(geneCount); }
 
-Organism::Organism(const Organism& a, const Organism& b) : Organism(*a.Mate(b)) {}
+Organism::Organism(const Organism& a, const Organism& b) : Organism(a.Mate(b)) {}
+
+Organism::Organism(std::unique_ptr<Organism> child) : Organism(*child) {
+  // The child may keep its genes elsewhere (a learning organism's network),
+  // which the plain copy does not carry over.
+  chromosome_ = child->GetChromosome();
+}
 
 Organism& Organism::operator=(const Organism& other) {
   if (this == &other) return *this;

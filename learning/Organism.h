@@ -60,6 +60,9 @@ class Organism : public Serializable {
   void SetAllMembers(const AttributeList& members, const SerializationParser* parser) override;
 
  private:
+  // A copy of child with child's chromosome, wherever child keeps it.
+  explicit Organism(std::unique_ptr<Organism> child);
+
   Chromosome chromosome_;
 };
 

@@ -58,6 +58,13 @@ int FileHandle::Open(const String& path, FileOpenMode mode) {
     descriptor = ::open(name.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) return errno;
+  // A directory opens for reading here, but it is no file: refuse it as the
+  // write modes do.
+  struct stat info;
+  if (mode == FileOpenMode::kRead && ::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(descriptor);
+    return EISDIR;
+  }
   descriptor_ = descriptor;
   append_ = mode == FileOpenMode::kAppend;
   return 0;

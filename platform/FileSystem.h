@@ -33,7 +33,8 @@ class FileHandle {
   FileHandle& operator=(FileHandle&& other) noexcept;
   ~FileHandle();
 
-  // Opens path in mode, closing what was open before. Returns 0 or errno.
+  // Opens path in mode, closing what was open before. Returns 0 or errno;
+  // a directory is refused in every mode (EISDIR).
   int Open(const String& path, FileOpenMode mode);
   bool IsOpen() const { return descriptor_ >= 0; }
   // Reads up to count bytes at offset into bytes; fewer only at the end of

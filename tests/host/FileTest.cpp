@@ -84,6 +84,15 @@ TEST_F(FileTest, OpeningFailuresNameThePathAndMode) {
   EXPECT_EQ(FailureOf<FileException>([&] { missing.GetSize(); }), readFailure);
   EXPECT_EQ(FailureOf<FileException>([&] { missing.Find(Buffer("a")); }), readFailure);
 
+  // A directory is no file, whatever the system lets open.
+  File folder(directory_.PathOf("sub"));
+  std::filesystem::create_directory(directory_.Path() / "sub");
+  const std::string folderFailure =
+      "FileException  -  File '" + StdText(folder.GetPath()) + "' could not be opened with flags 'rb'";
+  EXPECT_EQ(FailureOf<FileException>([&] { folder.Read(1); }), folderFailure);
+  EXPECT_EQ(FailureOf<FileException>([&] { folder.GetSize(); }), folderFailure);
+  EXPECT_EQ(FailureOf<FileException>([&] { folder.Find(Buffer("a")); }), folderFailure);
+
   File inMissingFolder(directory_.PathOf("no/such"));
   const std::string other = StdText(inMissingFolder.GetPath());
   EXPECT_EQ(FailureOf<FileException>([&] { inMissingFolder.Put(Buffer("a")); }),

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "learning/OrganismFactory.h"
 #include "serialization/AttributeList.h"
@@ -44,6 +45,8 @@ TEST(LearningOrganismTest, FitnessSumsTheScoresOfItsTests) {
   EXPECT_EQ((1.0 - first) + (1.0 - second), organism.GetFitness());
   organism.ClearStatistics();
   EXPECT_EQ(0.0, organism.GetFitness());
+  // A single organism has no members to report.
+  EXPECT_EQ(0u, organism.CalculateFitnessValueList().Count());
 }
 
 TEST(LearningOrganismTest, SettingTheChromosomeRebuildsTheNetwork) {
@@ -87,6 +90,32 @@ TEST(LearningOrganismTest, OffspringMixTheParentsWeights) {
   EXPECT_EQ(1171u, Vector(copy.GetChromosome()).Count());
   std::unique_ptr<Organism> mated = a.Mate(b);
   EXPECT_NE(nullptr, dynamic_cast<LearningOrganism*>(mated.get()));
+}
+
+// A copy is a new individual: its fitness counts only its own tests, so the
+// children that a population breeds start level.
+TEST(LearningOrganismTest, CopiesAndOffspringStartWithoutTestScores) {
+  std::srand(13);
+  LearningOrganism parent, other;
+  parent.Test(Input(0.3), Input(0.3), true);
+  ASSERT_EQ(1u, parent.GetStatistics().Size());
+  LearningOrganism copy(parent);
+  EXPECT_EQ(0u, copy.GetStatistics().Size());
+  EXPECT_TRUE(SameBits(parent.GetChromosome(), copy.GetChromosome()));
+  std::unique_ptr<Organism> child = parent.Mate(other);
+  EXPECT_EQ(0.0, child->GetFitness());
+  EXPECT_EQ(1u, parent.GetStatistics().Size());
+}
+
+TEST(LearningOrganismTest, APlainOrganismOfTwoLearningParentsCarriesTheChildsGenes) {
+  std::srand(14);
+  LearningOrganism a, b;
+  std::srand(15);
+  std::unique_ptr<Organism> child = a.Mate(b);
+  std::srand(15);
+  Organism made(a, b);
+  ASSERT_EQ(1171u, made.GetChromosome().Count());
+  EXPECT_TRUE(SameBits(child->GetChromosome(), made.GetChromosome()));
 }
 
 TEST(LearningOrganismTest, ComparisonIsNotSupported) {

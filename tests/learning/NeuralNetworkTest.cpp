@@ -196,6 +196,13 @@ TEST_F(NeuralNetworkTest, ATestThatKeepsItsSumsChangesTheNextActivation) {
   Vector carried = second.Activate(input);
   EXPECT_FALSE(SameBits(ToValues(twice), ToValues(carried)));
   EXPECT_TRUE(SameBits(ToValues(first.Activate(input)), ToValues(second.Activate(input))));
+  // ResetNeurons drops what a kept test left behind.
+  second.Test(input, input, false);
+  second.ResetNeurons();
+  for (const List<Neuron>& row : second.GetNeurons()) {
+    for (const Neuron& neuron : row) ASSERT_EQ(0.0, neuron.GetTempCummAct());
+  }
+  EXPECT_TRUE(SameBits(ToValues(first.Activate(input)), ToValues(second.Activate(input))));
 }
 
 TEST_F(NeuralNetworkTest, InputsAndTargetsThatDoNotFitFailBeforeAnythingChanges) {
@@ -283,6 +290,10 @@ TEST_F(NeuralNetworkTest, NeuronsThatDoNotFitTheLayersAreRefused) {
       "IncompatibleTypeException  -  The neurons do not fit the layers of the NeuralNetwork.";
   EXPECT_EQ(refused, FailureOf([&] { small.SetAllMembers(members, nullptr); }));
   members.Add(String("Layers"), String("3,2"));  // 5 neurons, but with 3 and 1 synapses
+  EXPECT_EQ(refused, FailureOf([&] { small.SetAllMembers(members, nullptr); }));
+  // Sizes whose 32-bit sum wraps to the 4 neurons given.
+  members = small.GetAllMembers(nullptr);
+  members.Add(String("Layers"), String("2147483647,2147483647,6"));
   EXPECT_EQ(refused, FailureOf([&] { small.SetAllMembers(members, nullptr); }));
   members.Add(String("Layers"), String("2,-3"));
   EXPECT_EQ("IncompatibleTypeException  -  Insufficient amount of data to make a layer.",

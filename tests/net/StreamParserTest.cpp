@@ -91,6 +91,27 @@ TEST(StreamParserTest, ObjectsRoundTripThroughAFile) {
   EXPECT_EQ(copy.bias_, "0.25");
 }
 
+TEST(StreamParserTest, SerializePutsThePropertiesFirstAndTheMembersSecond) {
+  auto record = std::make_shared<MemorySource::Record>();
+  const auto parser = Bound(record);
+  Sample sample;
+  sample.bias_ = String("0.25");
+  // The text returned holds only the empty sections; the values went out.
+  const SerializedObject text = sample.Serialize(parser.get());
+  EXPECT_EQ(StdText(text.ToString()).find("0.25"), std::string::npos);
+  ASSERT_EQ(record->puts.size(), 2u);
+  EXPECT_NE(record->puts[0].find("4-TYPE6-Sample"), std::string::npos) << record->puts[0];
+  EXPECT_EQ(record->puts[0].find("Bias"), std::string::npos) << record->puts[0];
+  EXPECT_EQ(record->puts[1], "15-12-4-Bias4-0.25");
+
+  // Read back in the same order, each from its own value on the stream.
+  record->input = record->puts[0] + record->puts[1];
+  Sample copy;
+  copy.Deserialize(parser.get(), text);
+  EXPECT_EQ(copy.GetType(), "Sample");
+  EXPECT_EQ(copy.bias_, "0.25");
+}
+
 TEST(StreamParserTest, MalformedOrCutOffValuesFail) {
   struct Case {
     const char* input;

@@ -43,6 +43,11 @@ TEST(FileSystemTest, ReportsErrnoAndRefusesZeroBytesInPaths) {
   FileHandle handle;
   EXPECT_EQ(handle.Open(directory.PathOf("missing"), FileOpenMode::kRead), ENOENT);
   EXPECT_FALSE(handle.IsOpen());
+  for (const FileOpenMode mode : {FileOpenMode::kRead, FileOpenMode::kWrite,
+                                  FileOpenMode::kWriteTruncate, FileOpenMode::kAppend}) {
+    EXPECT_EQ(handle.Open(directory.Text(), mode), EISDIR);
+    EXPECT_FALSE(handle.IsOpen());
+  }
   directory.Write("a", "x");
   const String withZero = directory.PathOf("a") + String("\0b", 2);
   EXPECT_EQ(handle.Open(withZero, FileOpenMode::kRead), EINVAL);

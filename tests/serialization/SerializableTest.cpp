@@ -63,6 +63,12 @@ TEST(SerializableTest, MortalObjectKeepsItsLifetime) {
   EXPECT_EQ(back.GetCreated().GetSeconds(), 1000);
   EXPECT_EQ(back.GetExpires().GetSeconds(), 2000);
   EXPECT_EQ(back.GetExpiredUseDirective(), EXPIRED_DISCARD);
+  // Times past 2^31 seconds are written and read without a sign.
+  sample.SetCreated(Time(uint32_t{3000000000u}));
+  sample.SetExpires(Time(uint32_t{4294967295u}));
+  back.Deserialize(sample.Serialize());
+  EXPECT_EQ(back.GetCreated().GetSeconds(), 3000000000);
+  EXPECT_EQ(back.GetExpires().GetSeconds(), 4294967295);
 }
 
 TEST(SerializableTest, MortalObjectTextNamesEveryLifetimeProperty) {

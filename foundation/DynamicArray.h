@@ -110,15 +110,16 @@ class DynamicArray : public Object, public Growable {
           String("An array with an invalid length has been passed to DynamicArray::CopyOntoArray"));
     }
     if (count == 0) return;
-    if (size_ < count + offset && Aliases(source)) {
+    const unsigned long long end = static_cast<unsigned long long>(offset) + count;
+    if (size_ < end && Aliases(source)) {
       // Growth would free the source: copy it out first.
       DynamicArray<T> saved(count);
       CopyElements(saved.data_, source, count);
-      EnsureSize(count + offset);
+      EnsureRoom(end);
       CopyElements(data_ + offset, saved.data_, count);
       return;
     }
-    EnsureSize(count + offset);
+    EnsureRoom(end);
     CopyElements(data_ + offset, source, count);
   }
   // A new heap array of size elements, owned by the caller.
@@ -128,7 +129,7 @@ class DynamicArray : public Object, public Growable {
   // "Array is not allowed to grow." when growth is not allowed; a failed
   // growth leaves the old storage in place.
   void Grow(unsigned newSize) override {
-    if (!canGrow_) throw IndexOutOfBoundsException(String("Array is not allowed to grow."));
+    CheckGrowable();
     if constexpr (kPlain) {
       // Our own blocks of plain elements are resized in place where the
       // allocator can, so the linear growth beyond 1024 stays cheap.
@@ -153,14 +154,17 @@ class DynamicArray : public Object, public Growable {
     allocatedHere_ = true;
   }
 
-  // Grows to n + min(n, 1024) elements when the array holds fewer than n.
+  // Grows to n + min(n, 1024) elements (at most 2^32 - 1) when the array
+  // holds fewer than n.
   void EnsureSize(unsigned n) {
-    if (size_ < n) Grow(n + std::min(n, 1024u));
+    if (size_ >= n) return;
+    const unsigned headroom = std::min(n, 1024u);
+    Grow(n > UINT32_MAX - headroom ? UINT32_MAX : n + headroom);
   }
 
   // Element i, growing the array first when i lies beyond it.
   T& operator[](unsigned i) {
-    if (i >= size_) EnsureSize(i + 1);
+    if (i >= size_) EnsureRoom(i + 1ull);
     return data_[i];
   }
   T* GetPointer(unsigned i) { return &(*this)[i]; }
@@ -182,13 +186,16 @@ class DynamicArray : public Object, public Growable {
     return DynamicArray(data_ == nullptr ? nullptr : data_ + start, count);
   }
 
-  // Makes this array equal to other: shares its storage (share true), takes
-  // it over (other volatile) or copies it, then takes other's canGrow and
-  // volatile flags. On failure the array is left as it was and a
-  // NotInitializedException "An error has been detected in
+  // Makes this array equal to other: takes other's canGrow and volatile
+  // flags, then shares its storage (share true), takes it over (other
+  // volatile) or copies it. The copy grows this array as far as other's
+  // elements need whatever either growth flag says, so that a value copy
+  // never fails for want of room. On failure the array keeps its storage and
+  // flags and a NotInitializedException "An error has been detected in
   // DynamicArray::SetEquals." is thrown.
   void SetEquals(const DynamicArray& other, bool share) {
     if (&other == this) return;
+    const bool couldGrow = canGrow_;
     try {
       if (!Overlaps(other) && share) {
         Share(other);
@@ -196,26 +203,27 @@ class DynamicArray : public Object, public Growable {
         // A volatile array is a declared hand-over source.
         CopyVolatile(const_cast<DynamicArray&>(other));
       } else {
+        canGrow_ = true;
         Copy(other);
       }
     } catch (NotInitializedException& cause) {
+      canGrow_ = couldGrow;
       NotInitializedException failure(
           String("An error has been detected in DynamicArray::SetEquals."));
       failure += cause;
       throw failure;
     } catch (...) {
+      canGrow_ = couldGrow;
       throw NotInitializedException(
           String("An error has been detected in DynamicArray::SetEquals."));
     }
     canGrow_ = other.canGrow_;
     volatile_ = other.volatile_;
   }
-  // Over a temporary array of the external data: copied when copy is true,
-  // shared (not owned) otherwise.
+  // Over a temporary array of the external data (growable, not volatile):
+  // copied when copy is true, shared (not owned) otherwise.
   void SetEquals(T* data, unsigned n, bool copy) {
     DynamicArray external(data, n);
-    external.canGrow_ = canGrow_;
-    external.volatile_ = volatile_;
     SetEquals(external, !copy);
   }
 
@@ -277,10 +285,23 @@ class DynamicArray : public Object, public Growable {
   }
   // Kept out of line: the compiler cannot tell the two kinds of block apart.
   [[gnu::noinline]] static void DeleteArray(T* block) { delete[] block; }
-  [[noreturn]] static void ThrowAllocationFailure(unsigned n) {
+  [[noreturn]] static void ThrowAllocationFailure(unsigned long long n) {
     TextBuilder message;
     message.Add("Unable to allocate ").AddNumber(n).Add(" bytes in DynamicArray::MakeNew()");
     throw MemoryException(message.ToString());
+  }
+  void CheckGrowable() const {
+    if (!canGrow_) throw IndexOutOfBoundsException(String("Array is not allowed to grow."));
+  }
+  // EnsureSize for a count of elements that may lie beyond the 32-bit sizes:
+  // such a count (element 2^32 - 1 and beyond) cannot be allocated.
+  void EnsureRoom(unsigned long long n) {
+    if (n <= size_) return;
+    if (n > UINT32_MAX) {
+      CheckGrowable();
+      ThrowAllocationFailure(n);
+    }
+    EnsureSize(static_cast<unsigned>(n));
   }
   // Resizes an owned block of Allocate; new elements are zero. On failure
   // the old block stays.

@@ -13,17 +13,21 @@ size_t SkipBlanks(std::string_view line, size_t at) {
   return at;
 }
 
-// The program name: no escapes, a leading quote runs to the next quote.
+// The program name: double quotes group (and are removed) with no escapes, so
+// a backslash is a plain character; it ends at a blank outside quotes.
 size_t ReadProgram(std::string_view line, size_t at, std::string& program) {
-  if (line[at] == '"') {
-    const size_t end = line.find('"', at + 1);
-    program = std::string(line.substr(at + 1, end == std::string_view::npos ? std::string_view::npos : end - at - 1));
-    return end == std::string_view::npos ? line.size() : end + 1;
+  bool quoted = false;
+  for (; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (IsBlank(c) && !quoted) {
+      break;
+    } else {
+      program.push_back(c);
+    }
   }
-  size_t end = at;
-  while (end < line.size() && !IsBlank(line[end])) ++end;
-  program = std::string(line.substr(at, end - at));
-  return end;
+  return at;
 }
 
 size_t ReadArgument(std::string_view line, size_t at, std::string& argument) {

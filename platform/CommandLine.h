@@ -3,9 +3,9 @@
 // Splits a Windows-style command line into the argument list of a child
 // process, as the Microsoft C runtime does:
 // - Blanks and tabs outside double quotes separate arguments.
-// - The first argument (the program) runs to the next blank, or, when it
-//   starts with a double quote, to the next double quote; backslashes in it
-//   are plain characters.
+// - In the first argument (the program), double quotes group (and are
+//   removed) and backslashes are plain characters: "C:\my dir"\x.exe is
+//   C:\my dir\x.exe.
 // - In the other arguments, double quotes group (and are removed); 2n
 //   backslashes before a double quote give n backslashes and the quote
 //   groups, 2n + 1 give n backslashes and a literal quote; inside quotes a

@@ -198,30 +198,39 @@ TEST_F(JobTest, ACycleWaitingOnItsWorkerEndsWhenStopped) {
 }
 
 TEST_F(JobTest, FailuresOfTheLoopAreLoggedWithTheirCause) {
+  const std::function<void()> broken = [] { throw IOException("broken"); };
+  const std::function<void()> foreign = [] { throw 42; };  // not of the exception family
   struct Case {
     const char* name;
     bool inSchedule;
+    std::function<void()> fail;
     const char* logged;
     bool doneSignalled;
   } cases[] = {
-      {"schedule", true,
+      {"schedule", true, broken,
        "Stack trace follows: Exception  -  Error ocurred while initializing Job in Job::Run().,"
-       "IOException  -  broken",
+       "IOException  -  broken\r\n",
        false},
-      {"cycle", false, "Stack trace follows: Exception  -  Error ocurred in Job::Run().,"
-                       "IOException  -  broken",
+      {"cycle", false, broken,
+       "Stack trace follows: Exception  -  Error ocurred in Job::Run().,IOException  -  broken\r\n",
        true},
+      {"foreign in schedule", true, foreign,
+       "Stack trace follows: Exception  -  Unidentified error ocurred while initializing Job in "
+       "Job::Run().\r\n",
+       false},
+      {"foreign in cycle", false, foreign,
+       "Stack trace follows: Exception  -  Error ocurred in Job::Run().\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TemporaryDirectory home(true);
     TestJob job;
-    std::function<void()> fail = [] { throw IOException("broken"); };
-    (c.inSchedule ? job.schedule : job.work) = fail;
+    (c.inSchedule ? job.schedule : job.work) = c.fail;
     job.Start();
     AwaitCondition([&] { return !job.IsRunning(); });
     EXPECT_EQ(job.GetDoneEvent().IsSignalled(), c.doneSignalled);
-    EXPECT_NE(home.Read("KestrelwardEventLog.kwl").find(c.logged), std::string::npos);
+    const std::string log = home.Read("KestrelwardEventLog.kwl");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
   }
 }
 

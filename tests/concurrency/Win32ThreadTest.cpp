@@ -4,10 +4,15 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "concurrency/Mutex.h"
 #include "concurrency/Runnable.h"
+#include "concurrency/Semaphore.h"
 #include "platform/NativeThread.h"
 #include "testing/Await.h"
 #include "testing/TemporaryDirectory.h"
@@ -78,6 +83,31 @@ TEST_F(Win32ThreadTest, StartRunsTheRunnableAndItsEndStopsTheThread) {
   EXPECT_EQ(ranOn.load(), thread->GetThreadId());
   EXPECT_EQ(FailureOf<InvalidStateException>([&] { thread->Start(); }),
             "Exception  -  Unable to create Thread.  Windows reports: 16");
+}
+
+TEST_F(Win32ThreadTest, WhatEscapesTheRunnableIsLoggedAndTheThreadStops) {
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    const char* logged;
+  } cases[] = {
+      {"exception", [] { throw IOException("lost"); },
+       "Error ocurred while running a child thread in Runnable::Activate(). Stack trace follows: "
+       "IOException  -  lost\r\n"},
+      {"foreign", [] { throw 42; },
+       "Unidentified error ocurred while running a child thread in Runnable::Activate().\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TemporaryDirectory home(true);
+    Task task(c.body);
+    ThreadPointer thread(Thread::NewThread(&task));
+    thread->Start();
+    // The failure is logged before the thread's stop event is signalled.
+    ThreadPointer(Thread::CurrentThread())->WaitForThread(*thread, test::kGenerousWait);
+    const std::string log = home.Read("KestrelwardEventLog.kwl");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
 }
 
 TEST_F(Win32ThreadTest, AThreadWithoutRunnableEndsAtOnce) {
@@ -153,6 +183,52 @@ TEST_F(Win32ThreadTest, StopByForceEndsTheThreadsWait) {
   EXPECT_EQ(*seen,
             "ThreadException  -  Windows returns a WAIT_FAILED error while waiting for a thread in "
             "Win32Thread::WaitForEvent(). Windows returns error number: 125");
+}
+
+TEST_F(Win32ThreadTest, EveryWaitOfAStoppedThreadFailsAtOnce) {
+  Semaphore free(1, 1);
+  Mutex mutex;
+  struct Case {
+    const char* name;
+    std::function<std::string()> wait;
+    const char* failure;
+  } cases[] = {
+      {"Semaphore::Acquire",
+       [&] { return FailureOf<InvalidStateException>([&] { free.Acquire(test::kGenerousWait); }); },
+       "Exception  -  Semaphore has signaled an unknown event during acquisition."},
+      {"Mutex::Enter", [&] { return FailureOf<ThreadException>([&] { mutex.Enter(); }); },
+       "ThreadException  -  Waiting for the mutex failed in Mutex::Enter(). Windows returns error "
+       "number: 125"},
+      {"Sleep",
+       [] {
+         ThreadPointer self(Thread::CurrentThread());
+         return FailureOf<ThreadException>([&] { self->Sleep(test::kGenerousWait); });
+       },
+       "ThreadException  -  Windows returns a WAIT_FAILED error while waiting for a thread in "
+       "Win32Thread::WaitForEvent(). Windows returns error number: 125"},
+  };
+  // Shared with the thread, which is let go by Stop and never joined.
+  struct Outcome {
+    std::promise<void> stopped;
+    std::vector<std::string> seen;
+    std::atomic<bool> done{false};
+  };
+  auto outcome = std::make_shared<Outcome>();
+  Task task([&cases, outcome] {
+    outcome->stopped.get_future().wait();  // outside the waits of the library
+    for (const Case& c : cases) outcome->seen.push_back(c.wait());
+    outcome->done.store(true);
+  });
+  ThreadPointer thread(Thread::NewThread(&task));
+  thread->Start();
+  thread->Stop();
+  outcome->stopped.set_value();
+  AwaitCondition([&] { return outcome->done.load(); });
+  ASSERT_EQ(outcome->seen.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(outcome->seen[i], cases[i].failure);
+  }
 }
 
 TEST_F(Win32ThreadTest, ASuspendedThreadWaitsUntilResumed) {

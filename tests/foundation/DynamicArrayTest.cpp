@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "foundation/DynamicArray.h"
 #include "foundation/Exception.h"
+#include "foundation/List.h"
 #include "testing/TextTesting.h"
 
 namespace kw {
@@ -24,6 +28,13 @@ class FailingCopyArray : public DynamicArray<int> {
   void Copy(const DynamicArray<int>&) override {
     throw NotInitializedException(String("inner failure"));
   }
+};
+
+// A Copy that fails with a kind other than NotInitializedException.
+class ShortOfMemoryCopyArray : public DynamicArray<int> {
+ public:
+  using DynamicArray<int>::DynamicArray;
+  void Copy(const DynamicArray<int>&) override { throw MemoryException(2); }
 };
 
 struct Huge {
@@ -122,6 +133,26 @@ TEST(DynamicArrayTest, MakeNewReportsAnImpossibleAllocation) {
   EXPECT_EQ(array.Capacity(), 0u);
 }
 
+TEST(DynamicArrayTest, IndexesBeyondThe32BitSizesFailInsteadOfWrapping) {
+  const std::string beyond =
+      "Memory Exception  -  Unable to allocate 4294967296 bytes in DynamicArray::MakeNew()";
+  DynamicArray<int> array;
+  EXPECT_EQ(FailureOf([&] { array[UINT32_MAX] = 1; }), beyond);
+  EXPECT_EQ(array.Capacity(), 0u);
+  List<int> empty;
+  EXPECT_EQ(FailureOf([&] { *empty.Get(empty.Count() - 1) = 1; }), beyond);
+  const int source[] = {1, 2};
+  DynamicArray<int> target(2);
+  EXPECT_EQ(FailureOf([&] { target.CopyOntoArray(source, 2, UINT32_MAX - 1); }), beyond);
+  EXPECT_EQ(target.Capacity(), 2u);
+  target.SetGrowable(false);
+  EXPECT_EQ(FailureOf([&] { target[UINT32_MAX] = 1; }),
+            "IndexOutOfBoundsException  -  Array is not allowed to grow.");
+  DynamicArray<Huge> huge;  // growth near the top is held to 2^32 - 1 elements
+  EXPECT_EQ(FailureOf([&] { huge.GetPointer(UINT32_MAX - 1); }),
+            "Memory Exception  -  Unable to allocate 4294967295 bytes in DynamicArray::MakeNew()");
+}
+
 TEST(DynamicArrayTest, InvalidRawStorageIsRefused) {
   OpenArray array(2);
   EXPECT_EQ(FailureOf([&] { array.SetRawList(nullptr, 2); }),
@@ -202,6 +233,27 @@ TEST(DynamicArrayTest, SetEqualsTakesTheFlagsOfTheOther) {
   EXPECT_EQ(target.Capacity(), 4u);
 }
 
+TEST(DynamicArrayTest, CopiesSucceedWhateverTheGrowthFlags) {
+  struct Case {
+    bool targetGrows;
+    bool sourceGrows;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "target " << c.targetGrows << " source " << c.sourceGrows);
+    DynamicArray<int> source(8);
+    source[7] = 70;
+    source.SetGrowable(c.sourceGrows);
+    DynamicArray<int> target(2);
+    target.SetGrowable(c.targetGrows);
+    target = source;
+    EXPECT_EQ(target[7], 70);
+    EXPECT_EQ(target.CanGrow(), c.sourceGrows);
+    DynamicArray<int> copy(source);
+    EXPECT_EQ(copy[7], 70);
+    EXPECT_EQ(copy.CanGrow(), c.sourceGrows);
+  }
+}
+
 TEST(DynamicArrayTest, SetEqualsOverExternalData) {
   int external[] = {1, 2, 3};
   DynamicArray<int> copied;
@@ -214,13 +266,24 @@ TEST(DynamicArrayTest, SetEqualsOverExternalData) {
   EXPECT_FALSE(shared.OwnsData());
 }
 
+TEST(DynamicArrayTest, SetEqualsOverExternalDataTakesTheFlagsOfAPlainArray) {
+  int external[] = {1, 2, 3};
+  DynamicArray<int> array(1);
+  array.SetGrowable(false);
+  array.SetVolatile(true);
+  array.SetEquals(external, 3, true);
+  EXPECT_EQ(array[2], 3);
+  EXPECT_TRUE(array.CanGrow());
+  EXPECT_FALSE(array.IsVolatile());
+}
+
 TEST(DynamicArrayTest, SetEqualsFailureWithoutCauseLeavesTheArray) {
-  DynamicArray<int> small(2);
+  ShortOfMemoryCopyArray small(2);
   small[0] = 3;
   small.SetGrowable(false);
   DynamicArray<int> large(8);
   try {
-    small = large;
+    small.SetEquals(large, false);
     FAIL();
   } catch (const NotInitializedException& e) {
     EXPECT_EQ(e.GetMessage(), "An error has been detected in DynamicArray::SetEquals.");

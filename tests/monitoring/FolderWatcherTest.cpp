@@ -65,6 +65,29 @@ TEST_F(FolderWatcherTest, ACreatedFileCallsTheListenerAndStopEndsTheWaitAtOnce) 
   EXPECT_EQ(EventLog().find("WAIT_FAILED"), std::string::npos);
 }
 
+// The library names files "FILE:///" + path; such a location's parts lack the
+// leading "/" of the file-system path.
+TEST_F(FolderWatcherTest, AFileUrlLocationIsWatchedAtItsFileSystemPath) {
+  const std::string watched = (home_.Path() / "watched").string();
+  FolderWatcher watcher;
+  watcher.SetLocation(URL(String(("FILE://" + watched + "/").c_str())));
+  watcher.Subscribe(&listener_);
+  watcher.Start();
+  int created = 0;
+  AwaitCondition([&] {
+    home_.Write("watched/url-" + std::to_string(++created) + ".txt", "x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return listener_.changes.load() > 0;
+  });
+  watcher.Stop();
+
+  FileWatcher file;
+  file.SetLocation(URL(String(("FILE://" + watched + "/rules.kwl").c_str())));
+  EXPECT_FALSE(file.ShouldNotify());
+  home_.Write("watched/rules.kwl", "1");
+  EXPECT_TRUE(file.ShouldNotify()) << "the file appeared";
+}
+
 TEST_F(FolderWatcherTest, DefaultsWatchNamesWithoutEndAndWithoutPeriod) {
   FolderWatcher watcher;
   EXPECT_EQ(watcher.GetNotifyFilter(), 0x1u | 0x2u);  // file and directory names

@@ -119,7 +119,9 @@ class ObjectList : public Serializable {
 
   AttributeList GetAllMembers(const SerializationParser* parser) const override;
   // Fails with NotInitializedException when neither a prototype nor a
-  // factory has been given.
+  // factory has been given, and with IndexOutOfBoundsException "List can't
+  // grow." when a list that may not grow has fewer slots than the text has
+  // elements. A failure leaves the elements as they were.
   void SetAllMembers(const AttributeList& members, const SerializationParser* parser) override;
 
  protected:

@@ -63,6 +63,12 @@ TEST(SerializableTest, MortalObjectKeepsItsLifetime) {
   EXPECT_EQ(back.GetCreated().GetSeconds(), 1000);
   EXPECT_EQ(back.GetExpires().GetSeconds(), 2000);
   EXPECT_EQ(back.GetExpiredUseDirective(), EXPIRED_DISCARD);
+  // Times past 2^31 seconds are written and read without a sign.
+  sample.SetCreated(Time(uint32_t{3000000000u}));
+  sample.SetExpires(Time(uint32_t{4294967295u}));
+  back.Deserialize(sample.Serialize());
+  EXPECT_EQ(back.GetCreated().GetSeconds(), 3000000000);
+  EXPECT_EQ(back.GetExpires().GetSeconds(), 4294967295);
 }
 
 TEST(SerializableTest, MortalObjectTextNamesEveryLifetimeProperty) {
@@ -76,6 +82,39 @@ TEST(SerializableTest, MortalObjectTextNamesEveryLifetimeProperty) {
   EXPECT_EQ(sample.Serialize().ToString(),
             "131-18-3-MEM10-8-6-1-a1-b106-4-PROP97-94-15-7-Created4-100033-21-Expired Use "
             "Directive7-Discard15-7-Expires4-20009-4-NAME1-n9-4-TYPE1-t");
+}
+
+// Adds a property of its own and records what ReadPropertyList is given.
+class WithProperty : public Sample {
+ public:
+  WithProperty* Clone() const override { return new WithProperty(*this); }
+  AttributeList GetPropertyList() const override {
+    AttributeList properties;
+    properties.Add("Colour", "red");
+    properties.Add("NAME", "replaced by the object name");
+    return properties;
+  }
+  void ReadPropertyList(const AttributeList& properties) override {
+    read = properties;
+    nameWhenRead = GetName();
+  }
+  AttributeList read;
+  String nameWhenRead;
+};
+
+TEST(SerializableTest, PropertyHooksAddAndReceiveProperties) {
+  WithProperty sample;
+  sample.SetName("n");
+  AttributeList properties, members;
+  Serializable::Split(nullptr, sample.Serialize(), properties, members);
+  EXPECT_EQ(properties.Find("Colour").GetValue(), "red");
+  EXPECT_EQ(properties.Find("NAME").GetValue(), "n");
+  WithProperty back;
+  back.SetName("old");
+  back.Deserialize(sample.Serialize());
+  EXPECT_EQ(back.read, properties);
+  EXPECT_EQ(back.nameWhenRead, "old");  // received before the properties are applied
+  EXPECT_EQ(back.GetName(), "n");
 }
 
 TEST(SerializableTest, OtherParsersCannotHoldTheObjectLayout) {

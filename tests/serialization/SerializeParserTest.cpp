@@ -107,6 +107,9 @@ TEST_F(SerializeParserTest, MalformedListsFailWithoutReadingPastTheText) {
       {"5-3-abc", "ItemNotFoundException  -  SubString \"-\" not found."},  // item not wrapped
       {"11-9-1-a1-b1-c",
        "IncompatibleTypeException  -  Cannot handle non-attributes in attribute list."},
+      {"12345678901234567890123456789012345678901x-a",  // a long length is quoted cut short
+       "ParsingException  -  The length \"1234567890123456789012345678901234567890...\" of a "
+       "serialized value is not a decimal number."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

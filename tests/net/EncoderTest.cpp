@@ -64,6 +64,9 @@ TEST(EncoderTest, Base64DecodingFailures) {
       {"YW.j", "ItemNotFoundException  -  Character \".\" not present."},
       {"YWJjYW-j", "ItemNotFoundException  -  Character \"-\" not present."},
       {"YWJj\nYWJ", "ItemNotFoundException  -  Character \"\n\" not present."},
+      // Bytes above 0x7F are looked up as unsigned values, never before the table.
+      {"YW\xffj", "ItemNotFoundException  -  Character \"\xff\" not present."},
+      {"YWJj\x80===", "ItemNotFoundException  -  Character \"\x80\" not present."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -85,6 +88,7 @@ TEST(EncoderTest, HexExamplesAndFailures) {
       {"0AF", "EncodingException  -  Encoded data is of invalid length for hex conversion."},
       {"0G", "ItemNotFoundException  -  Character \"G\" not present."},
       {"G0", "ItemNotFoundException  -  Character \"G\" not present."},
+      {"0\xc1", "ItemNotFoundException  -  Character \"\xc1\" not present."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

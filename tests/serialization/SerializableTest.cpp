@@ -84,6 +84,39 @@ TEST(SerializableTest, MortalObjectTextNamesEveryLifetimeProperty) {
             "Directive7-Discard15-7-Expires4-20009-4-NAME1-n9-4-TYPE1-t");
 }
 
+// Adds a property of its own and records what ReadPropertyList is given.
+class WithProperty : public Sample {
+ public:
+  WithProperty* Clone() const override { return new WithProperty(*this); }
+  AttributeList GetPropertyList() const override {
+    AttributeList properties;
+    properties.Add("Colour", "red");
+    properties.Add("NAME", "replaced by the object name");
+    return properties;
+  }
+  void ReadPropertyList(const AttributeList& properties) override {
+    read = properties;
+    nameWhenRead = GetName();
+  }
+  AttributeList read;
+  String nameWhenRead;
+};
+
+TEST(SerializableTest, PropertyHooksAddAndReceiveProperties) {
+  WithProperty sample;
+  sample.SetName("n");
+  AttributeList properties, members;
+  Serializable::Split(nullptr, sample.Serialize(), properties, members);
+  EXPECT_EQ(properties.Find("Colour").GetValue(), "red");
+  EXPECT_EQ(properties.Find("NAME").GetValue(), "n");
+  WithProperty back;
+  back.SetName("old");
+  back.Deserialize(sample.Serialize());
+  EXPECT_EQ(back.read, properties);
+  EXPECT_EQ(back.nameWhenRead, "old");  // received before the properties are applied
+  EXPECT_EQ(back.GetName(), "n");
+}
+
 TEST(SerializableTest, OtherParsersCannotHoldTheObjectLayout) {
   Sample sample;
   XMLParser xml;

@@ -129,6 +129,12 @@ void PrintRatios(const RatioReporter& reporter, const std::vector<Case>& cases) 
         reporter.Ratio(std::string(c.name) + "/encoder", std::string(c.name) + "/reference");
     if (ratio > 0) std::printf("  %-14s %.2f\n", c.name, ratio);
   }
+  // The encoders return a new buffer and the references write into a preallocated one. The
+  // 32 MB hex text is at glibc's mmap ceiling, so each hex Encode maps fresh pages and pays a
+  // page fault per 4 KB; that cost, not the loop, dominates Hex/encode on machines with slow
+  // faults. Raising the ceiling measures the loop alone.
+  std::printf("  (Hex/encode includes mapping a fresh 32 MB block per call; rerun with\n"
+              "   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864 to measure the loop alone)\n");
 }
 
 }  // namespace

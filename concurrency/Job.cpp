@@ -7,7 +7,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/List.h"
-#include "learning/RandomGenerator.h"
+#include "foundation/RandomGenerator.h"
 #include "platform/NativeThread.h"
 #include "platform/ProcessExit.h"
 

@@ -2,7 +2,7 @@
 
 #include "concurrency/Thread.h"
 #include "foundation/Exception.h"
-#include "monitoring/ActivityLog.h"
+#include "host/ActivityLog.h"
 #include "platform/NativeThread.h"
 
 namespace kw {

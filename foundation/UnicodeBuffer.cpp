@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "foundation/Exception.h"
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 
 namespace kw {
 namespace {

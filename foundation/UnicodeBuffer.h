@@ -8,7 +8,7 @@
 
 #include "foundation/Buffer.h"
 #include "foundation/String.h"
-#include "platform/OleAutomation.h"
+#include "foundation/OleAutomation.h"
 
 namespace kw {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "foundation/Exception.h"
-#include "platform/CodePage.h"
-#include "platform/RuntimeHeap.h"
+#include "foundation/CodePage.h"
+#include "foundation/RuntimeHeap.h"
 
 namespace kw {
 namespace {

@@ -14,7 +14,7 @@
 #include "foundation/Buffer.h"
 #include "foundation/Object.h"
 #include "foundation/String.h"
-#include "platform/OleAutomation.h"
+#include "foundation/OleAutomation.h"
 
 namespace kw {
 

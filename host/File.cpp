@@ -6,7 +6,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/TextBuilder.h"
-#include "monitoring/Folder.h"
+#include "host/Folder.h"
 
 namespace kw {
 namespace {

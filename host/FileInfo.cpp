@@ -1,6 +1,6 @@
 #include "host/FileInfo.h"
 
-#include "monitoring/Folder.h"
+#include "host/Folder.h"
 #include "platform/FileSystem.h"
 
 namespace kw {

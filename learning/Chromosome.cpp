@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "foundation/TextBuilder.h"
-#include "learning/RandomGenerator.h"
+#include "foundation/RandomGenerator.h"
 #include "serialization/AttributeList.h"
 
 namespace kw {

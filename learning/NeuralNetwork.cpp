@@ -8,7 +8,7 @@
 #include "foundation/Integer.h"
 #include "foundation/TextBuilder.h"
 #include "learning/NeuronFactory.h"
-#include "learning/RandomGenerator.h"
+#include "foundation/RandomGenerator.h"
 #include "net/OutputStream.h"
 #include "serialization/AttributeList.h"
 

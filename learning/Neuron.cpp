@@ -4,7 +4,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Integer.h"
 #include "learning/NetworkArithmetic.h"
-#include "learning/RandomGenerator.h"
+#include "foundation/RandomGenerator.h"
 #include "serialization/AttributeList.h"
 
 namespace kw {

@@ -1,7 +1,7 @@
 #include "learning/Organism.h"
 
 #include "foundation/Exception.h"
-#include "learning/RandomGenerator.h"
+#include "foundation/RandomGenerator.h"
 #include "serialization/AttributeList.h"
 
 namespace kw {

@@ -12,6 +12,8 @@ namespace kw {
 enum FAULT_KIND {
   FAULT_HEAP_ALLOCATION,       // HeapAllocate and the OLE string allocations
   FAULT_CODE_PAGE_CONVERSION,  // MultiByteToWideChar and WideCharToMultiByte
+  FAULT_SOCKET_STARTUP,        // the socket library's start-up (WinsockSocketImpl)
+  FAULT_NAME_RESOLUTION,       // host name lookups: getaddrinfo and getnameinfo
   FAULT_KIND_COUNT
 };
 

@@ -7,8 +7,8 @@
 
 #include "platform/ChangeNotification.h"
 #include "platform/WaitableObject.h"
-#include "testing/TemporaryDirectory.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/FileDescriptor.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

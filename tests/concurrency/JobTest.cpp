@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "platform/NativeThread.h"
-#include "testing/Await.h"
-#include "testing/TemporaryDirectory.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/Await.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

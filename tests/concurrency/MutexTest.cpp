@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "concurrency/CriticalSection.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "serialization/Attribute.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

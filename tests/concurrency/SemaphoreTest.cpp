@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

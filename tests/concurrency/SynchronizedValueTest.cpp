@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/NewString.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

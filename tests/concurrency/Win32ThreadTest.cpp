@@ -14,9 +14,9 @@
 #include "concurrency/Runnable.h"
 #include "concurrency/Semaphore.h"
 #include "platform/NativeThread.h"
-#include "testing/Await.h"
-#include "testing/TemporaryDirectory.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/Await.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "testing/TimeZone.h"
+#include "tests/testing/TimeZone.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "foundation/Exception.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/String.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "foundation/Exception.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

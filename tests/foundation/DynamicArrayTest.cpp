@@ -6,7 +6,7 @@
 #include "foundation/DynamicArray.h"
 #include "foundation/Exception.h"
 #include "foundation/List.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/Exception.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

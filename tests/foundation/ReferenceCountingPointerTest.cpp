@@ -4,7 +4,7 @@
 #include "foundation/NewString.h"
 #include "foundation/Object.h"
 #include "foundation/ReferenceCountingPointer.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

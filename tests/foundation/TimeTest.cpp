@@ -8,8 +8,8 @@
 #include <string>
 
 #include "foundation/Exception.h"
-#include "testing/TextTesting.h"
-#include "testing/TimeZone.h"
+#include "tests/testing/TextTesting.h"
+#include "tests/testing/TimeZone.h"
 
 namespace kw {
 namespace {

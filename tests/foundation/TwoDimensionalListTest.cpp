@@ -4,7 +4,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/TwoDimensionalList.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "foundation/Exception.h"
 #include "platform/FaultInjection.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

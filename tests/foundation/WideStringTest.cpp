@@ -8,8 +8,8 @@
 
 #include "foundation/Exception.h"
 #include "platform/FaultInjection.h"
-#include "testing/OleTesting.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/OleTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "testing/TemporaryDirectory.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "learning/RandomGenerator.h"
-#include "testing/TextTesting.h"
-#include "testing/VectorTesting.h"
+#include "foundation/RandomGenerator.h"
+#include "tests/testing/TextTesting.h"
+#include "tests/testing/VectorTesting.h"
 
 namespace kw {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

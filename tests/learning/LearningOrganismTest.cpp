@@ -8,8 +8,8 @@
 
 #include "learning/OrganismFactory.h"
 #include "serialization/AttributeList.h"
-#include "testing/TextTesting.h"
-#include "testing/VectorTesting.h"
+#include "tests/testing/TextTesting.h"
+#include "tests/testing/VectorTesting.h"
 
 namespace kw {
 namespace {

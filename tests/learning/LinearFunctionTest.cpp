@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

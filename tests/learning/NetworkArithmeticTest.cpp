@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/Exception.h"
-#include "testing/ReferenceNetwork.h"
-#include "testing/VectorTesting.h"
+#include "tests/testing/ReferenceNetwork.h"
+#include "tests/testing/VectorTesting.h"
 
 namespace kw {
 namespace {

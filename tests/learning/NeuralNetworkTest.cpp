@@ -10,9 +10,9 @@
 
 #include "net/OutputStream.h"
 #include "serialization/AttributeList.h"
-#include "testing/ReferenceNetwork.h"
-#include "testing/TextTesting.h"
-#include "testing/VectorTesting.h"
+#include "tests/testing/ReferenceNetwork.h"
+#include "tests/testing/TextTesting.h"
+#include "tests/testing/VectorTesting.h"
 
 namespace kw {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "learning/NeuronFactory.h"
-#include "learning/RandomGenerator.h"
+#include "foundation/RandomGenerator.h"
 #include "serialization/AttributeList.h"
-#include "testing/TextTesting.h"
-#include "testing/VectorTesting.h"
+#include "tests/testing/TextTesting.h"
+#include "tests/testing/VectorTesting.h"
 
 namespace kw {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "learning/ZDistribution.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "serialization/AttributeList.h"
-#include "testing/TextTesting.h"
-#include "testing/VectorTesting.h"
+#include "tests/testing/TextTesting.h"
+#include "tests/testing/VectorTesting.h"
 
 namespace kw {
 namespace {

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "monitoring/FileWatcher.h"
-#include "testing/Await.h"
-#include "testing/TemporaryDirectory.h"
-#include "testing/TextTesting.h"
+#include "tests/testing/Await.h"
+#include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

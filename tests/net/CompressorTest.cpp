@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

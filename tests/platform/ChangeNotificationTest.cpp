@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/WaitableEvent.h"
-#include "testing/Await.h"
+#include "tests/testing/Await.h"
 
 namespace kw::platform {
 namespace {

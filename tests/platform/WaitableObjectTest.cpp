@@ -13,7 +13,7 @@
 #include "platform/WaitableEvent.h"
 #include "platform/WaitableMutex.h"
 #include "platform/WaitableSemaphore.h"
-#include "testing/Await.h"
+#include "tests/testing/Await.h"
 
 namespace kw::platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/OleAutomation.h"
+#include "foundation/OleAutomation.h"
 
 namespace kw {
 

@@ -1,4 +1,4 @@
-#include "monitoring/Folder.h"
+#include "host/Folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/OleAutomation.h"
+#include "foundation/OleAutomation.h"
 
 #include <cstring>
 
-#include "platform/RuntimeHeap.h"
+#include "foundation/RuntimeHeap.h"
 
 namespace kw {
 namespace {

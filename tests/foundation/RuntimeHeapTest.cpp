@@ -1,4 +1,4 @@
-#include "platform/RuntimeHeap.h"
+#include "foundation/RuntimeHeap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "monitoring/ActivityLog.h"
+#include "host/ActivityLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "monitoring/ActivityLog.h"
+#include "host/ActivityLog.h"
 
 #include "foundation/TextBuilder.h"
 #include "foundation/Time.h"

@@ -1,4 +1,4 @@
-#include "platform/OleAutomation.h"
+#include "foundation/OleAutomation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/FaultInjection.h"
-#include "testing/OleTesting.h"
+#include "tests/testing/OleTesting.h"
 
 namespace kw {
 namespace {

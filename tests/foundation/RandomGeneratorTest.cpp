@@ -1,4 +1,4 @@
-#include "learning/RandomGenerator.h"
+#include "foundation/RandomGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "testing/TextTesting.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {

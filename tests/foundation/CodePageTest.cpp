@@ -1,4 +1,4 @@
-#include "platform/CodePage.h"
+#include "foundation/CodePage.h"
 
 #include <gtest/gtest.h>
 

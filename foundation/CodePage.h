@@ -13,7 +13,7 @@
 //   OLECHAR wide[3];
 //   MultiByteToWideChar(CP_ACP, 0, "abc", 3, wide, 3);   // 3
 
-#include "platform/OleAutomation.h"
+#include "foundation/OleAutomation.h"
 
 namespace kw {
 

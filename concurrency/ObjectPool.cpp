@@ -1,5 +1,7 @@
 #include "concurrency/ObjectPool.h"
 
+#include <thread>
+
 #include "concurrency/LockEntry.h"
 #include "foundation/Exception.h"
 #include "platform/NativeThread.h"
@@ -37,14 +39,21 @@ int ObjectPool::Acquire(Serializable** object) {
     throw NotInitializedException("ObjectPool not initialized.");
   }
   semaphore_->Acquire(kAcquireWait);
+  // The count guarantees a free slot, but the free slot may move while one
+  // pass looks at the others (released behind the scan, taken ahead of it),
+  // so scan again until one is taken. Only a fault in the accounting uses up
+  // the passes.
   const int size = static_cast<int>(sections_.size());
   const int offset = static_cast<int>(platform::ThisThread::Id() % static_cast<unsigned>(size));
-  for (int step = 0; step < size; ++step) {
-    const int index = (offset + step) % size;
-    if (TryTake(index)) {
-      *object = Get(index);
-      return index;
+  for (int pass = 0; pass < kMaxScanPasses; ++pass) {
+    for (int step = 0; step < size; ++step) {
+      const int index = (offset + step) % size;
+      if (TryTake(index)) {
+        *object = Get(index);
+        return index;
+      }
     }
+    std::this_thread::yield();
   }
   semaphore_->Release();  // the count taken above belongs to no object
   throw ItemNotFoundException("No free objects found in the ObjectPool. Objects not released!");

@@ -56,6 +56,10 @@ class ObjectPool : public ObjectList {
   void Release(int index);
 
  private:
+  // Scans of every slot one Acquire makes before it gives up; far more than
+  // a sound pool ever needs.
+  static constexpr int kMaxScanPasses = 1000;
+
   void MakeLocks();
   bool TryTake(int index);
 

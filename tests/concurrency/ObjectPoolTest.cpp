@@ -4,14 +4,18 @@
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "serialization/Attribute.h"
+#include "tests/testing/TestThreads.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
+
+using namespace kw::test;
 
 TEST(ObjectPoolTest, HandsOutEveryObjectOnceUntilReleased) {
   ObjectPool pool(Attribute("name", "value"), 3);
@@ -81,9 +85,11 @@ TEST(ObjectPoolTest, ThreadsNeverShareAnObject) {
       pool.Release(index);
     }
   };
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
-  for (std::thread& thread : threads) thread.join();
+  test::TestThreads threads;
+  for (int t = 0; t < 4; ++t) threads.Start(work);
+  // Any other failure of Acquire or Release (a free slot missed while it
+  // moved) escapes a thread and is listed here.
+  EXPECT_EQ(threads.Join(), std::vector<std::string>{});
   EXPECT_FALSE(shared.load());
 }
 

@@ -18,8 +18,9 @@ class Runnable {
 
   virtual void Run() = 0;
 
-  // The body of every worker thread, run on it: calls Run and writes what
-  // escapes from it to the event log ("Error ocurred while running a child
+  // The body of every worker thread, run on it: calls Run and reports what
+  // escapes from it through ReportFailure (concurrency/FailureSink.h; the
+  // event log once the library is loaded) ("Error ocurred while running a child
   // thread in Runnable::Activate(). Stack trace follows: " + the stack trace,
   // or "Unidentified error ocurred while running a child thread in
   // Runnable::Activate()."), then signals the recorded thread's stop event so

@@ -12,13 +12,14 @@
 
 #include "platform/NativeThread.h"
 #include "tests/testing/Await.h"
+#include "tests/testing/FailureRecord.h"
 #include "tests/testing/TemporaryDirectory.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
 
-using test::AwaitCondition;
+using namespace kw::test;
 
 // A job whose cycle and schedule are given as functions. DoJob runs a copy
 // of the function, so a cycle may outlive the job object.
@@ -77,9 +78,11 @@ class JobTest : public ::testing::Test {
   static void AwaitDone(const Job& job) {
     ThreadPointer(Thread::CurrentThread())->WaitForEvent(job.GetDoneEvent(), test::kGenerousWait);
   }
-  std::string EventLog() const { return home_.Read("KestrelwardEventLog.kwl"); }
+  // What the workers reported.
+  std::string EventLog() const { return failures_.Text(); }
 
   test::TemporaryDirectory home_{true};
+  test::FailureRecord failures_;
 };
 
 TEST_F(JobTest, ANewJobRunsOnceOnAWorkerAndEnds) {
@@ -209,27 +212,27 @@ TEST_F(JobTest, FailuresOfTheLoopAreLoggedWithTheirCause) {
   } cases[] = {
       {"schedule", true, broken,
        "Stack trace follows: Exception  -  Error ocurred while initializing Job in Job::Run().,"
-       "IOException  -  broken\r\n",
+       "IOException  -  broken\n",
        false},
       {"cycle", false, broken,
-       "Stack trace follows: Exception  -  Error ocurred in Job::Run().,IOException  -  broken\r\n",
+       "Stack trace follows: Exception  -  Error ocurred in Job::Run().,IOException  -  broken\n",
        true},
       {"foreign in schedule", true, foreign,
        "Stack trace follows: Exception  -  Unidentified error ocurred while initializing Job in "
-       "Job::Run().\r\n",
+       "Job::Run().\n",
        false},
       {"foreign in cycle", false, foreign,
-       "Stack trace follows: Exception  -  Error ocurred in Job::Run().\r\n", true},
+       "Stack trace follows: Exception  -  Error ocurred in Job::Run().\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TemporaryDirectory home(true);
+    test::FailureRecord failures;
     TestJob job;
     (c.inSchedule ? job.schedule : job.work) = c.fail;
     job.Start();
     AwaitCondition([&] { return !job.IsRunning(); });
     EXPECT_EQ(job.GetDoneEvent().IsSignalled(), c.doneSignalled);
-    const std::string log = home.Read("KestrelwardEventLog.kwl");
+    const std::string log = failures.Text();
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
   }
 }

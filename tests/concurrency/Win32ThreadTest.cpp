@@ -15,13 +15,14 @@
 #include "concurrency/Semaphore.h"
 #include "platform/NativeThread.h"
 #include "tests/testing/Await.h"
+#include "tests/testing/FailureRecord.h"
 #include "tests/testing/TemporaryDirectory.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
 
-using test::AwaitCondition;
+using namespace kw::test;
 
 // Runs a function as its Run.
 class Task : public Runnable {
@@ -85,28 +86,27 @@ TEST_F(Win32ThreadTest, StartRunsTheRunnableAndItsEndStopsTheThread) {
             "Exception  -  Unable to create Thread.  Windows reports: 16");
 }
 
-TEST_F(Win32ThreadTest, WhatEscapesTheRunnableIsLoggedAndTheThreadStops) {
+TEST_F(Win32ThreadTest, WhatEscapesTheRunnableIsReportedAndTheThreadStops) {
   struct Case {
     const char* name;
     std::function<void()> body;
-    const char* logged;
+    const char* reported;
   } cases[] = {
       {"exception", [] { throw IOException("lost"); },
        "Error ocurred while running a child thread in Runnable::Activate(). Stack trace follows: "
-       "IOException  -  lost\r\n"},
+       "IOException  -  lost\n"},
       {"foreign", [] { throw 42; },
-       "Unidentified error ocurred while running a child thread in Runnable::Activate().\r\n"},
+       "Unidentified error ocurred while running a child thread in Runnable::Activate().\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TemporaryDirectory home(true);
+    test::FailureRecord failures;
     Task task(c.body);
     ThreadPointer thread(Thread::NewThread(&task));
     thread->Start();
-    // The failure is logged before the thread's stop event is signalled.
+    // The failure is reported before the thread's stop event is signalled.
     ThreadPointer(Thread::CurrentThread())->WaitForThread(*thread, test::kGenerousWait);
-    const std::string log = home.Read("KestrelwardEventLog.kwl");
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(failures.Text(), c.reported);
   }
 }
 
@@ -244,10 +244,10 @@ TEST_F(Win32ThreadTest, ASuspendedThreadWaitsUntilResumed) {
   ThreadPointer thread(Thread::NewThread(&task));
   thread->Start();
   work.Activate();
-  AwaitCondition([&] { return taken.load() == 1; });
+  AwaitCondition([&] { return taken.load() == 1 && work.GetHandle()->WaiterCount() == 1; });
   thread->Suspend();
   work.Activate();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // slack only
   EXPECT_EQ(taken.load(), 1);
   EXPECT_TRUE(work.IsSignalled()) << "left for the thread to take once resumed";
   thread->Resume();

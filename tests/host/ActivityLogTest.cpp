@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "concurrency/FailureSink.h"
 #include "foundation/Exception.h"
 #include "host/File.h"
 #include "platform/HostInfo.h"
@@ -18,11 +19,10 @@
 namespace kw {
 namespace {
 
-using kw::test::MemorySource;
-using kw::test::TemporaryDirectory;
+using namespace kw::test;
 
 std::string Prefix() {
-  return "," + StdText(platform::HostName()) + "," + std::to_string(platform::CurrentThreadId()) +
+  return "," + platform::HostName() + "," + std::to_string(platform::CurrentThreadId()) +
          ",";
 }
 
@@ -54,6 +54,14 @@ TEST(ActivityLogTest, DefaultLogAppendsFileLinesWithCarriageReturns) {
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"first", "two\r\nparts"}));
   EXPECT_EQ(covered, content.size()) << content;
+}
+
+TEST(ActivityLogTest, WhatEscapesAWorkerGoesToTheEventLog) {
+  TemporaryDirectory home(true);
+  ReportFailure(String("worker failed"));
+  const std::string content = home.Read("KestrelwardEventLog.kwl");
+  EXPECT_TRUE(std::regex_match(content, std::regex("\\d+" + Prefix() + "worker failed\r\n")))
+      << content;
 }
 
 TEST(ActivityLogTest, OtherStreamsGetPlainLineFeeds) {

@@ -11,9 +11,6 @@
 
 namespace kw {
 
-class AttributeList;
-class SerializationParser;
-
 class String : public Object {
  public:
   String() = default;
@@ -26,8 +23,6 @@ class String : public Object {
   explicit String(Buffer&& bytes) : buffer_(static_cast<Buffer&&>(bytes)) {}
   String(const String& other) = default;
   String(String&& other) noexcept = default;
-  // Reads a serialized string value: Deserialize(text, parser).
-  String(const String& text, SerializationParser* parser);
   ~String() override = default;
 
   String& operator=(const String& other) = default;
@@ -82,8 +77,8 @@ class String : public Object {
   // A copy with what replaced by with: every occurrence from left to right
   // when all (inserted text is not searched again), else the first one.
   // Never fails: no occurrence or an empty what gives the text unchanged.
+  // (serialization/StringSerialization.h replaces with an attribute list.)
   String Replace(const String& what, const String& with, bool all) const;
-  String Replace(const AttributeList& attributes, bool all) const;
 
   bool operator==(const String& other) const { return buffer_ == other.buffer_; }
   bool operator==(const char* other) const;
@@ -91,9 +86,6 @@ class String : public Object {
   bool operator!=(const char* other) const { return !(*this == other); }
   bool operator<(const String& other) const { return buffer_ < other.buffer_; }
   bool operator>(const String& other) const { return buffer_ > other.buffer_; }
-
-  String Serialize(SerializationParser* parser) const;
-  static String Deserialize(const String& text, SerializationParser* parser);
 
  private:
   Buffer buffer_;

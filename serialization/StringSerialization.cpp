@@ -1,7 +1,4 @@
-// The String operations that need a serialization parser or an attribute
-// list (declared in foundation/String.h).
-
-#include "foundation/String.h"
+#include "serialization/StringSerialization.h"
 
 #include "serialization/AttributeList.h"
 #include "serialization/ParserFactory.h"
@@ -9,20 +6,17 @@
 
 namespace kw {
 
-String::String(const String& text, SerializationParser* parser)
-    : String(Deserialize(text, parser)) {}
-
-String String::Serialize(SerializationParser* parser) const {
-  return ParserFactory::ParserOrDefault(parser).Wrap(*this, String(StringTag));
+String SerializeString(const String& text, SerializationParser* parser) {
+  return ParserFactory::ParserOrDefault(parser).Wrap(text, String(StringTag));
 }
 
-String String::Deserialize(const String& text, SerializationParser* parser) {
+String DeserializeString(const String& text, SerializationParser* parser) {
   String rest = text;
   return ParserFactory::ParserOrDefault(parser).Unwrap(rest, String(StringTag));
 }
 
-String String::Replace(const AttributeList& attributes, bool all) const {
-  String work = *this;
+String Replace(const String& text, const AttributeList& attributes, bool all) {
+  String work = text;
   for (int i = 0; i < attributes.Count(); ++i) {
     const Attribute& attribute = attributes.Get(i);
     work = work.Replace(attribute.GetName(), attribute.GetValue(), all);

@@ -1,8 +1,6 @@
-// The String operations defined in serialization/StringSerialization.cpp.
-
 #include <gtest/gtest.h>
 
-#include "foundation/String.h"
+#include "serialization/StringSerialization.h"
 #include "serialization/AttributeList.h"
 #include "serialization/ParserFactory.h"
 #include "serialization/SerializeParser.h"
@@ -12,6 +10,8 @@
 
 namespace kw {
 namespace {
+
+using namespace kw::test;
 
 TEST(StringSerializationTest, StringValuesInEachSyntax) {
   struct Case {
@@ -28,12 +28,11 @@ TEST(StringSerializationTest, StringValuesInEachSyntax) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     SerializationParser* parser = ParserFactory::Instance().GetParser(c.key);
-    const String serialized = text.Serialize(parser);
+    const String serialized = SerializeString(text, parser);
     EXPECT_EQ(serialized, c.serialized);
-    EXPECT_EQ(String::Deserialize(serialized, parser), text);
-    EXPECT_EQ(String(serialized, parser), text);
+    EXPECT_EQ(DeserializeString(serialized, parser), text);
   }
-  EXPECT_EQ(text.Serialize(nullptr), "7-a b-c=d");
+  EXPECT_EQ(SerializeString(text, nullptr), "7-a b-c=d");
 }
 
 TEST(StringSerializationTest, ReplaceWithAttributesInListOrder) {
@@ -41,10 +40,10 @@ TEST(StringSerializationTest, ReplaceWithAttributesInListOrder) {
   replacements.Add("%NAME%", "x%DAY%");
   replacements.Add("%DAY%", "Monday");
   // "%DAY%" sorts before "%NAME%", so the name's value is not replaced again.
-  EXPECT_EQ(String("%NAME% on %DAY%, %NAME%").Replace(replacements, true),
+  EXPECT_EQ(Replace("%NAME% on %DAY%, %NAME%", replacements, true),
             "x%DAY% on Monday, x%DAY%");
-  EXPECT_EQ(String("%NAME% %NAME%").Replace(replacements, false), "x%DAY% %NAME%");
-  EXPECT_EQ(String("none").Replace(replacements, true), "none");
+  EXPECT_EQ(Replace("%NAME% %NAME%", replacements, false), "x%DAY% %NAME%");
+  EXPECT_EQ(Replace("none", replacements, true), "none");
 }
 
 TEST(StringSerializationTest, TimeIsOneMemberWithAnEmptyName) {

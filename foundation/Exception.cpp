@@ -30,7 +30,7 @@ Exception::Exception(int code) : type_("Exception"), code_(code) {}
 
 Exception::Exception(const Exception& other) { *this = other; }
 
-Exception::~Exception() { delete cause_; }
+Exception::~Exception() = default;
 
 Exception& Exception::operator=(const Exception& other) {
   if (this == &other) return *this;
@@ -59,9 +59,7 @@ String Exception::GetMessage() const {
 
 void Exception::SetCause(const Exception& cause) {
   // Copy first: cause may be part of this exception's own chain.
-  Exception* copy = new Exception(cause);
-  delete cause_;
-  cause_ = copy;
+  cause_ = std::make_unique<Exception>(cause);
 }
 
 namespace {
@@ -81,7 +79,7 @@ String Exception::ToString() const {
 String Exception::StackTrace(const String& separator) const {
   TextBuilder trace;
   AddText(trace, *this);
-  for (const Exception* link = cause_; link != nullptr; link = link->cause_) {
+  for (const Exception* link = GetCause(); link != nullptr; link = link->GetCause()) {
     trace.Add(separator);
     AddText(trace, *link);
   }

@@ -11,6 +11,8 @@
 //     throw failure;
 //   }
 
+#include <memory>
+
 #include "foundation/String.h"
 
 namespace kw {
@@ -39,7 +41,7 @@ class Exception {
   void SetMessage(const String& message) { message_ = message; }
   int GetCode() const { return code_; }
   // Null when there is no cause.
-  const Exception* GetCause() const { return cause_; }
+  const Exception* GetCause() const { return cause_.get(); }
   void SetCause(const Exception& cause);
 
   // type + "  -  " + message.
@@ -53,7 +55,7 @@ class Exception {
   String type_;
   String message_;
   int code_ = -1;
-  Exception* cause_ = nullptr;
+  std::unique_ptr<Exception> cause_;
 };
 
 

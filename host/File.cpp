@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "foundation/Exception.h"
 #include "foundation/TextBuilder.h"
+#include "host/FileFailure.h"
 #include "host/Folder.h"
+#include "serialization/TextView.h"
 
 namespace kw {
 namespace {
@@ -35,14 +38,11 @@ Buffer ReadThrough(const platform::FileHandle& handle, int64_t offset, uint64_t 
   const uint64_t wanted = std::min(count, available);
   if (wanted == 0) return Buffer();
   if (wanted > kLargestRead) throw FileFailure("Unable to read the file at once.", path);
-  auto* bytes = new unsigned char[wanted];
+  std::unique_ptr<unsigned char[]> bytes(new unsigned char[wanted]);
   size_t read = 0;
-  const int error = handle.ReadAt(start, bytes, wanted, &read);
-  if (error != 0) {
-    delete[] bytes;
-    platform::ThrowFileFailure("File::Read()", path, error);
-  }
-  Buffer result = Buffer::Adopt(bytes, static_cast<unsigned>(read));
+  const int error = handle.ReadAt(start, bytes.get(), wanted, &read);
+  if (error != 0) ThrowFileFailure("File::Read()", path, error);
+  Buffer result = Buffer::Adopt(bytes.release(), static_cast<unsigned>(read));
   if (read == wanted) return result;
   return result.SubBuffer(0, static_cast<unsigned>(read));
 }
@@ -59,7 +59,7 @@ platform::FileHandle File::Open(const String& mode, Access access) const {
                               : platform::FileOpenMode::kWrite;
   }
   platform::FileHandle handle;
-  if (handle.Open(path_, openMode) != 0) {
+  if (handle.Open(ViewOf(path_), openMode) != 0) {
     TextBuilder message;
     message.Add("File '").Add(path_).Add("' could not be opened with flags '").Add(mode).Add("'");
     throw FileException(message.ToString());
@@ -102,8 +102,7 @@ void File::WriteAt(const Buffer& data, const String& mode, Access access) {
   const int closeError = handle.Close();
   if (error == 0) error = closeError;
   if (error != 0) {
-    platform::ThrowFileFailure(access == Access::kAppend ? "File::Append()" : "File::Put()",
-                               path_, error);
+    ThrowFileFailure(access == Access::kAppend ? "File::Append()" : "File::Put()", path_, error);
   }
   position_ += data.Length();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/Exception.h"
 
@@ -53,8 +54,8 @@ Buffer Base64Encoder::Encode(const Buffer& data) const {
     throw EncodingException(String("The data is too large to be Base64 encoded in one block."));
   }
   const unsigned char* in = data.Data();
-  auto* out = new unsigned char[encodedLength];
-  unsigned char* next = out;
+  std::unique_ptr<unsigned char[]> out(new unsigned char[encodedLength]);
+  unsigned char* next = out.get();
   const uint64_t whole = length - length % 3;
   for (uint64_t i = 0; i < whole; i += 3, next += 4) {
     const uint32_t group = uint32_t{in[i]} << 16 | uint32_t{in[i + 1]} << 8 | in[i + 2];
@@ -71,7 +72,7 @@ Buffer Base64Encoder::Encode(const Buffer& data) const {
     next[2] = length - whole == 2 ? kAlphabet[(second & 0xF) << 2] : '=';
     next[3] = '=';
   }
-  return Buffer::Adopt(out, static_cast<unsigned>(encodedLength));
+  return Buffer::Adopt(out.release(), static_cast<unsigned>(encodedLength));
 }
 
 Buffer Base64Encoder::Decode(const Buffer& data) const {
@@ -86,28 +87,23 @@ Buffer Base64Encoder::Decode(const Buffer& data) const {
   const unsigned char* last = in + length - 4;
   // Exact when only the last group is padded, as encoded text usually is.
   const unsigned expected = (length / 4 - 1) * 3 + 1 + (last[2] != '=') + (last[3] != '=');
-  auto* out = new unsigned char[expected];
+  std::unique_ptr<unsigned char[]> out(new unsigned char[expected]);
   unsigned written = 0;
-  try {
-    for (const unsigned char* group = in; group < last; group += 4) {
-      const int a = kValues[group[0]], b = kValues[group[1]], c = kValues[group[2]],
-                d = kValues[group[3]];
-      if ((a | b | c | d) < 0) {
-        written += DecodeSpecialGroup(group, out + written);
-        continue;
-      }
-      const uint32_t value = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
-      out[written] = static_cast<unsigned char>(value >> 16);
-      out[written + 1] = static_cast<unsigned char>(value >> 8);
-      out[written + 2] = static_cast<unsigned char>(value);
-      written += 3;
+  for (const unsigned char* group = in; group < last; group += 4) {
+    const int a = kValues[group[0]], b = kValues[group[1]], c = kValues[group[2]],
+              d = kValues[group[3]];
+    if ((a | b | c | d) < 0) {
+      written += DecodeSpecialGroup(group, out.get() + written);
+      continue;
     }
-    written += DecodeSpecialGroup(last, out + written);
-  } catch (...) {
-    delete[] out;
-    throw;
+    const uint32_t value = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+    out[written] = static_cast<unsigned char>(value >> 16);
+    out[written + 1] = static_cast<unsigned char>(value >> 8);
+    out[written + 2] = static_cast<unsigned char>(value);
+    written += 3;
   }
-  Buffer decoded = Buffer::Adopt(out, expected);
+  written += DecodeSpecialGroup(last, out.get() + written);
+  Buffer decoded = Buffer::Adopt(out.release(), expected);
   if (written == expected) return decoded;
   // Padding inside the text made the result shorter than expected.
   return decoded.SubBuffer(0, written);

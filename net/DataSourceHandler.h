@@ -3,6 +3,7 @@
 // Owns at most one DataSource. Copies own clones of the source.
 // Used by one thread at a time.
 
+#include "foundation/ClonedPointer.h"
 #include "foundation/Object.h"
 #include "net/DataSource.h"
 
@@ -11,9 +12,6 @@ namespace kw {
 class DataSourceHandler : public Object {
  public:
   DataSourceHandler() = default;
-  DataSourceHandler(const DataSourceHandler& other);
-  DataSourceHandler& operator=(const DataSourceHandler& other);
-  ~DataSourceHandler() override;
   DataSourceHandler* Clone() const override { return new DataSourceHandler(*this); }
 
   // Releases the current source and keeps a clone of source (none when
@@ -22,10 +20,10 @@ class DataSourceHandler : public Object {
   void SetDataSource(const DataSource& source) { SetDataSource(&source); }
   // The owned source; NotInitializedException when there is none.
   DataSource& GetDataSource() const;
-  bool HasDataSource() const { return source_ != nullptr; }
+  bool HasDataSource() const { return static_cast<bool>(source_); }
 
  private:
-  DataSource* source_ = nullptr;
+  ClonedPointer<DataSource> source_;
 };
 
 }  // namespace kw

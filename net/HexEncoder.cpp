@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "foundation/Exception.h"
 
@@ -41,9 +42,9 @@ Buffer HexEncoder::Encode(const Buffer& data) const {
     throw EncodingException(String("The data is too large to be hex encoded in one block."));
   }
   const unsigned char* in = data.Data();
-  auto* out = new unsigned char[length * 2];
-  for (uint64_t i = 0; i < length; ++i) std::memcpy(out + 2 * i, &kPairs[2 * in[i]], 2);
-  return Buffer::Adopt(out, static_cast<unsigned>(length * 2));
+  std::unique_ptr<unsigned char[]> out(new unsigned char[length * 2]);
+  for (uint64_t i = 0; i < length; ++i) std::memcpy(out.get() + 2 * i, &kPairs[2 * in[i]], 2);
+  return Buffer::Adopt(out.release(), static_cast<unsigned>(length * 2));
 }
 
 Buffer HexEncoder::Decode(const Buffer& data) const {
@@ -53,17 +54,14 @@ Buffer HexEncoder::Decode(const Buffer& data) const {
   }
   if (length == 0) return Buffer();
   const unsigned char* in = data.Data();
-  auto* out = new unsigned char[length / 2];
+  std::unique_ptr<unsigned char[]> out(new unsigned char[length / 2]);
   for (unsigned i = 0; i < length; i += 2) {
     const int high = kValues[in[i]];
     const int low = kValues[in[i + 1]];
-    if ((high | low) < 0) {
-      delete[] out;
-      ThrowNotInAlphabet(high < 0 ? in[i] : in[i + 1]);
-    }
+    if ((high | low) < 0) ThrowNotInAlphabet(high < 0 ? in[i] : in[i + 1]);
     out[i / 2] = static_cast<unsigned char>(high << 4 | low);
   }
-  return Buffer::Adopt(out, length / 2);
+  return Buffer::Adopt(out.release(), length / 2);
 }
 
 }  // namespace kw

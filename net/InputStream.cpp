@@ -6,45 +6,23 @@
 
 namespace kw {
 
-InputStream::InputStream(const InputStream& other)
-    : BlockBuffer(other),
-      Reader(other),
-      reader_(other.reader_ == nullptr ? nullptr : other.reader_->Clone()) {}
-
-InputStream& InputStream::operator=(const InputStream& other) {
-  if (this != &other) {
-    BlockBuffer::operator=(other);
-    Reader::operator=(other);
-    SetReader(other.reader_);
-  }
-  return *this;
-}
-
-InputStream::~InputStream() {
-  if (reader_ != nullptr) reader_->Release();
-}
-
 Reader& InputStream::GetReader() const {
-  if (reader_ == nullptr) {
+  if (!reader_) {
     throw NotInitializedException(String("Reader stream not initialized in InputStream."));
   }
   return *reader_;
 }
 
-void InputStream::SetReader(const Reader* reader) {
-  Reader* copy = reader == nullptr ? nullptr : reader->Clone();
-  if (reader_ != nullptr) reader_->Release();
-  reader_ = copy;
-}
+void InputStream::SetReader(const Reader* reader) { reader_.CloneFrom(reader); }
 
 InputStream& InputStream::UpstreamStream(const char* failure) const {
-  auto* upstream = dynamic_cast<InputStream*>(reader_);
+  auto* upstream = dynamic_cast<InputStream*>(reader_.Get());
   if (upstream == nullptr) throw IncompatibleTypeException(String(failure));
   return *upstream;
 }
 
 Buffer InputStream::ReadRawBlock(unsigned size) {
-  if (reader_ == nullptr) return GetDataSource().Read(size);
+  if (!reader_) return GetDataSource().Read(size);
   // The upstream check reports with the output stream's text, as callers
   // of this library have always seen it.
   return UpstreamStream(
@@ -58,7 +36,7 @@ Buffer InputStream::Read(unsigned count, bool flush) {
   const unsigned missing = count > pending ? count - pending : 0;
   AddRawBlocks(BlocksFor(missing));
   if (flush) {
-    if (reader_ != nullptr) {
+    if (reader_) {
       InputStream& upstream = UpstreamStream(
           "InputStream::Read cannot be asked to Flush when you are using a real Reader.");
       AddPending(Operate(upstream.Flush()));
@@ -81,7 +59,7 @@ void InputStream::AddRawBlocks(unsigned blocks) {
 }
 
 void InputStream::AddToBuffer(const Buffer& data) {
-  if (reader_ != nullptr) {
+  if (reader_) {
     UpstreamStream("InputStream::AddToBuffer cannot be called when you are using a real Reader.")
         .AddToBuffer(data);
     return;

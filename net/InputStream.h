@@ -13,6 +13,7 @@
 // Used by one thread at a time.
 
 #include "foundation/Buffer.h"
+#include "foundation/ClonedPointer.h"
 #include "net/BlockBuffer.h"
 #include "net/Reader.h"
 
@@ -22,9 +23,6 @@ class InputStream : public BlockBuffer, public Reader {
  public:
   InputStream() = default;
   explicit InputStream(unsigned blockSize) : BlockBuffer(blockSize) {}
-  InputStream(const InputStream& other);
-  InputStream& operator=(const InputStream& other);
-  ~InputStream() override;
   InputStream* Clone() const override { return new InputStream(*this); }
 
   // count bytes, reading as many raw blocks as the pending bytes lack, up to
@@ -58,7 +56,7 @@ class InputStream : public BlockBuffer, public Reader {
   void AddRawBlocks(unsigned blocks);
   InputStream& UpstreamStream(const char* failure) const;
 
-  Reader* reader_ = nullptr;
+  ClonedPointer<Reader> reader_;
 };
 
 }  // namespace kw

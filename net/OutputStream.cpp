@@ -5,36 +5,14 @@
 
 namespace kw {
 
-OutputStream::OutputStream(const OutputStream& other)
-    : BlockBuffer(other),
-      Writer(other),
-      writer_(other.writer_ == nullptr ? nullptr : other.writer_->Clone()) {}
-
-OutputStream& OutputStream::operator=(const OutputStream& other) {
-  if (this != &other) {
-    BlockBuffer::operator=(other);
-    Writer::operator=(other);
-    SetWriter(other.writer_);
-  }
-  return *this;
-}
-
-OutputStream::~OutputStream() {
-  if (writer_ != nullptr) writer_->Release();
-}
-
 Writer& OutputStream::GetWriter() const {
-  if (writer_ == nullptr) {
+  if (!writer_) {
     throw NotInitializedException(String("Writer stream not initialized in OutputStream."));
   }
   return *writer_;
 }
 
-void OutputStream::SetWriter(const Writer* writer) {
-  Writer* copy = writer == nullptr ? nullptr : writer->Clone();
-  if (writer_ != nullptr) writer_->Release();
-  writer_ = copy;
-}
+void OutputStream::SetWriter(const Writer* writer) { writer_.CloneFrom(writer); }
 
 Buffer OutputStream::Write(const Buffer& data, bool flush) {
   AddPending(data);
@@ -43,8 +21,8 @@ Buffer OutputStream::Write(const Buffer& data, bool flush) {
   for (unsigned i = 0; i < blocks; ++i) relayed.Add(RelayToNextStream(Operate(TakeBlock())));
   if (flush) {
     relayed.Add(RelayToNextStream(FinalBlock()));
-    if (writer_ != nullptr) {
-      auto* downstream = dynamic_cast<OutputStream*>(writer_);
+    if (writer_) {
+      auto* downstream = dynamic_cast<OutputStream*>(writer_.Get());
       if (downstream == nullptr) {
         throw IncompatibleTypeException(
             String("OutputStream::Write cannot be asked to Flush when you are using a real Writer."));
@@ -56,11 +34,11 @@ Buffer OutputStream::Write(const Buffer& data, bool flush) {
 }
 
 Buffer OutputStream::RelayToNextStream(const Buffer& block) {
-  if (writer_ == nullptr) {
+  if (!writer_) {
     GetDataSource().Put(block);
     return block;
   }
-  auto* downstream = dynamic_cast<OutputStream*>(writer_);
+  auto* downstream = dynamic_cast<OutputStream*>(writer_.Get());
   if (downstream == nullptr) {
     throw IncompatibleTypeException(String(
         "An incompatible stream was detected during a call to OutputStream::RelayToNextStream()."));
@@ -69,8 +47,8 @@ Buffer OutputStream::RelayToNextStream(const Buffer& block) {
 }
 
 void OutputStream::Reset() {
-  if (writer_ != nullptr) {
-    auto* downstream = dynamic_cast<OutputStream*>(writer_);
+  if (writer_) {
+    auto* downstream = dynamic_cast<OutputStream*>(writer_.Get());
     if (downstream == nullptr) {
       throw IncompatibleTypeException(
           String("OutputStream::Reset has been initialized with a downstream that is not a stream."));

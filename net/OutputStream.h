@@ -14,6 +14,7 @@
 // may be short. Used by one thread at a time.
 
 #include "foundation/Buffer.h"
+#include "foundation/ClonedPointer.h"
 #include "net/BlockBuffer.h"
 #include "net/Writer.h"
 
@@ -23,9 +24,6 @@ class OutputStream : public BlockBuffer, public Writer {
  public:
   OutputStream() = default;
   explicit OutputStream(unsigned blockSize) : BlockBuffer(blockSize) {}
-  OutputStream(const OutputStream& other);
-  OutputStream& operator=(const OutputStream& other);
-  ~OutputStream() override;
   OutputStream* Clone() const override { return new OutputStream(*this); }
 
   // Appends data, then relays every pending block; returns the concatenation
@@ -52,7 +50,7 @@ class OutputStream : public BlockBuffer, public Writer {
   virtual Buffer FinalBlock() { return Buffer(); }
 
  private:
-  Writer* writer_ = nullptr;
+  ClonedPointer<Writer> writer_;
 };
 
 }  // namespace kw

@@ -5,6 +5,7 @@
 // making of a String whose length is known before it is written.
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "foundation/Buffer.h"
@@ -26,14 +27,9 @@ inline String TextOf(std::string_view text) {
 template <typename Write>
 String WriteText(size_t length, Write&& write) {
   if (length == 0) return String();
-  auto* block = new unsigned char[length];
-  try {
-    write(reinterpret_cast<char*>(block));
-  } catch (...) {
-    delete[] block;
-    throw;
-  }
-  return String(Buffer::Adopt(block, static_cast<unsigned>(length)));
+  std::unique_ptr<unsigned char[]> block(new unsigned char[length]);
+  write(reinterpret_cast<char*>(block.get()));
+  return String(Buffer::Adopt(block.release(), static_cast<unsigned>(length)));
 }
 
 }  // namespace kw

@@ -48,6 +48,9 @@ class ConcurrencyManager : public Object {
   void WriteLock();
   // Gives up one level of the caller's write lock.
   void WriteUnlock();
+  // The threads now blocked in one of the calls above, for a test that must
+  // know another thread waits before it acts.
+  unsigned WaiterCount() const { return lock_.Waiters(); }
 
   void SetReadWaitTime(uint32_t milliseconds) { readWait_.store(milliseconds); }
   void SetWriteWaitTime(uint32_t milliseconds) { writeWait_.store(milliseconds); }

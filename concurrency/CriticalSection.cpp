@@ -22,7 +22,13 @@ void CriticalSection::Leave() { Native_Leave(); }
 
 void CriticalSection::Native_Init() { section_ = std::make_unique<std::recursive_mutex>(); }
 
-void CriticalSection::Native_Enter() { section_->lock(); }
+void CriticalSection::Native_Enter() {
+  if (section_->try_lock()) return;
+  // Counted only when contended, which keeps the free path as it was.
+  ++waiters_;
+  section_->lock();
+  --waiters_;
+}
 
 void CriticalSection::Native_Leave() { section_->unlock(); }
 

@@ -7,6 +7,8 @@
 //
 // Any thread may Enter; only the thread that entered may Leave.
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -21,6 +23,10 @@ class CriticalSection {
 
   void Enter();
   void Leave();
+  // The threads now in Enter that found the section held (blocked, or about
+  // to block), for a test that must know another thread waits before it
+  // acts.
+  size_t WaiterCount() const { return waiters_.load(); }
 
  private:
   void Native_Init();
@@ -29,6 +35,7 @@ class CriticalSection {
   void Native_Release();
 
   std::unique_ptr<std::recursive_mutex> section_;
+  std::atomic<size_t> waiters_{0};
 };
 
 }  // namespace kw

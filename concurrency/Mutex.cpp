@@ -20,6 +20,8 @@ void Mutex::Enter() { Native_Enter(); }
 
 void Mutex::Leave() { Native_Leave(); }
 
+size_t Mutex::WaiterCount() const { return handle_->WaiterCount(); }
+
 void Mutex::Native_Init() { handle_ = std::make_shared<platform::WaitableMutex>(); }
 
 void Mutex::Native_Enter() {

@@ -8,6 +8,7 @@
 // Enter and Leave may be called from any thread; Leave only by the owner
 // (a Leave by another thread does nothing).
 
+#include <cstddef>
 #include <memory>
 
 namespace kw {
@@ -27,6 +28,9 @@ class Mutex {
   // was stopped (its waits end; see platform/NativeThread.h).
   void Enter();
   void Leave();
+  // The threads now blocked in Enter, for a test that must know another
+  // thread waits before it acts.
+  size_t WaiterCount() const;
 
  private:
   void Native_Init();

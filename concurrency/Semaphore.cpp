@@ -48,4 +48,6 @@ void Semaphore::Release() {
   if (handle_->Release(1) != 0) throw Exception("Unable to release semaphore.");
 }
 
+size_t Semaphore::WaiterCount() const { return handle_ ? handle_->WaiterCount() : 0; }
+
 }  // namespace kw

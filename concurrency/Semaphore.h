@@ -6,6 +6,7 @@
 // All members may be called from any thread, except that Create must not run
 // while another thread uses the semaphore.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,9 @@ class Semaphore {
   // Fails with NotInitializedException as above, or with the exception root
   // "Unable to release semaphore." when the count is at its maximum.
   void Release();
+  // The threads now blocked in Acquire, for a test that must know another
+  // thread waits before it acts; 0 without a semaphore.
+  size_t WaiterCount() const;
 
  private:
   std::shared_ptr<platform::WaitableSemaphore> handle_;

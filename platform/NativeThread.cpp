@@ -111,6 +111,12 @@ int NativeThread::Suspend() {
   return before;
 }
 
+bool NativeThread::IsParked() const {
+  if (control_ == nullptr) return false;
+  std::lock_guard<std::mutex> lock(DispatcherMutex());
+  return control_->parked;
+}
+
 int NativeThread::Resume() {
   if (control_ == nullptr) return -1;
   std::lock_guard<std::mutex> lock(DispatcherMutex());

@@ -69,6 +69,10 @@ class NativeThread {
   // without a thread.
   int Suspend();
   int Resume();
+  // Whether the thread is parked because it is suspended (in a wait, or in
+  // its own Suspend). Lets a test know the thread has stopped; false
+  // without a thread.
+  bool IsParked() const;
   // Sets the nice value; returns 0 or errno (EACCES/EPERM: not allowed).
   int SetNice(int nice);
   // The nice value, or 0 when it cannot be read.

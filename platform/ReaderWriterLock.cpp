@@ -106,4 +106,9 @@ unsigned ReaderWriterLock::Readers() const {
   return state_->readers;
 }
 
+unsigned ReaderWriterLock::Waiters() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->waiting;
+}
+
 }  // namespace kw::platform

@@ -44,6 +44,9 @@ class ReaderWriterLock {
 
   // The number of readers counted in (for tests and diagnostics).
   unsigned Readers() const;
+  // The threads now blocked in one of the waits above (for tests that must
+  // know another thread waits before they act).
+  unsigned Waiters() const;
 
  private:
   struct State;

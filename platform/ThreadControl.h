@@ -71,6 +71,7 @@ class ThreadControl : public std::enable_shared_from_this<ThreadControl> {
   std::condition_variable wakeCondition;
   bool pollWaiting = false;
   int suspendCount = 0;
+  bool parked = false;  // in ParkWhileSuspended
 
  private:
   friend class NativeThread;

@@ -83,6 +83,11 @@ std::mutex& DispatcherMutex() {
   return *mutex;
 }
 
+size_t WaitableObject::WaiterCount() const {
+  std::lock_guard<std::mutex> lock(DispatcherMutex());
+  return waiters_.size();
+}
+
 void WaitableObject::WakeWaiters(PendingWakes& wakes) {
   for (ThreadControl* waiter : waiters_) wakes.Add(*waiter);
 }
@@ -123,7 +128,9 @@ void WaitDispatcher::Unregister(WaitableObject* const* objects, unsigned count,
 
 void WaitDispatcher::ParkWhileSuspended(ThreadControl& self,
                                         std::unique_lock<std::mutex>& lock) {
+  self.parked = true;
   while (self.suspendCount > 0 && !self.TerminationRequested()) self.wakeCondition.wait(lock);
+  self.parked = false;
 }
 
 uint32_t WaitDispatcher::Wait(WaitableObject* const* objects, unsigned count, bool waitAll,

@@ -23,6 +23,7 @@
 // wait until resumed; a thread asked to terminate gets WAIT_FAILED with
 // ECANCELED from every wait.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,6 +47,11 @@ class WaitableObject {
   virtual ~WaitableObject() = default;
   WaitableObject(const WaitableObject&) = delete;
   WaitableObject& operator=(const WaitableObject&) = delete;
+
+  // The threads now blocked in a wait that includes this object (a waiter
+  // parked while suspended counts too). Lets a test know that a thread is
+  // waiting before it acts on the object; nothing else should rely on it.
+  size_t WaiterCount() const;
 
  protected:
   friend class WaitDispatcher;

@@ -8,10 +8,13 @@
 
 #include "foundation/Exception.h"
 #include "foundation/NewString.h"
+#include "tests/testing/Await.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
+
+using namespace kw::test;
 
 // Runs action on another thread; returns the text of the
 // ThreadTimeoutException it threw, or "" when it threw nothing.
@@ -87,6 +90,7 @@ TEST_F(ConcurrencyManagerTest, AWaitingWriterDoesNotStopNewReaders) {
     written = true;
     manager_.WriteUnlock();
   });
+  AwaitCondition([&] { return manager_.WaiterCount() == 1; });  // the writer waits
   EXPECT_EQ(TimeoutOnOtherThread([&] {
               manager_.ReadLock();
               manager_.ReadUnlock();
@@ -116,8 +120,14 @@ TEST_F(ConcurrencyManagerTest, TheWriterMayAlsoReadAndWriteAgain) {
 TEST_F(ConcurrencyManagerTest, AWriterThatEndsWithTheLockHandsItOn) {
   std::thread writer([&] { manager_.WriteLock(); });
   writer.join();
-  manager_.WriteLock();
+  EXPECT_EQ(FailureOf<ThreadTimeoutException>([&] { manager_.WriteLock(); }), "(nothing thrown)");
+  EXPECT_NE(TimeoutOnOtherThread([&] { manager_.ReadLock(); }), "") << "the taker holds it";
   manager_.WriteUnlock();
+  EXPECT_EQ(TimeoutOnOtherThread([&] {
+              manager_.ReadLock();
+              manager_.ReadUnlock();
+            }),
+            "");
 }
 
 TEST_F(ConcurrencyManagerTest, CopiesHaveTheirOwnLockAndTheWaitTimes) {

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "concurrency/CriticalSection.h"
+#include "tests/testing/Await.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
+
+using namespace kw::test;
 
 // The lock kinds share their rules: recursive for the owner, exclusive
 // against other threads.
@@ -30,7 +34,8 @@ TYPED_TEST(RecursiveLockTest, TheOwnerEntersAgainAndOthersWaitForTheLastLeave) {
     lock.Leave();
   });
   lock.Leave();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  AwaitCondition([&] { return lock.WaiterCount() == 1; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // slack only
   EXPECT_EQ(stage.load(), 0) << "still held once";
   stage = 1;
   lock.Leave();
@@ -51,8 +56,19 @@ TEST(MutexTest, AMutexLeftByAnEndedOwnerIsTakenOver) {
   Mutex mutex;
   std::thread owner([&] { mutex.Enter(); });
   owner.join();
-  mutex.Enter();
+  mutex.Enter();  // would wait for ever if the ended owner still held it
+  // The taker owns it now: another thread blocks until the taker leaves.
+  std::atomic<bool> entered{false};
+  std::thread other([&] {
+    mutex.Enter();
+    entered = true;
+    mutex.Leave();
+  });
+  AwaitCondition([&] { return mutex.WaiterCount() == 1; });
+  EXPECT_FALSE(entered.load());
   mutex.Leave();
+  other.join();
+  EXPECT_TRUE(entered.load());
 }
 
 TEST(CriticalSectionTest, CopyingIsRefused) {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
+#include "tests/testing/Await.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
+
+using namespace kw::test;
 
 TEST(SemaphoreTest, ADefaultSemaphoreTimesOut) {
   Semaphore semaphore;
@@ -26,9 +30,13 @@ TEST(SemaphoreTest, CountsStayWithinTheMaximum) {
 
 TEST(SemaphoreTest, AReleaseOnAnotherThreadEndsTheWait) {
   Semaphore semaphore(0, 1);
-  std::thread releaser([&] { semaphore.Release(); });
-  semaphore.Acquire(10000);
-  releaser.join();
+  std::string outcome;
+  std::thread waiter([&] { outcome = FailureOf([&] { semaphore.Acquire(kGenerousWait); }); });
+  AwaitCondition([&] { return semaphore.WaiterCount() == 1; });
+  semaphore.Release();
+  waiter.join();
+  EXPECT_EQ(outcome, "(nothing thrown)");
+  EXPECT_THROW(semaphore.Acquire(0), ThreadTimeoutException) << "the waiter took the count";
 }
 
 TEST(SemaphoreTest, BadCountsFailAndLeaveNoSemaphore) {
@@ -40,8 +48,9 @@ TEST(SemaphoreTest, BadCountsFailAndLeaveNoSemaphore) {
   EXPECT_EQ(FailureOf<NotInitializedException>([&] { semaphore.Release(); }),
             "NotInitializedException  -  Native semaphore not initialized.");
   semaphore.Create(0, 1);
+  EXPECT_THROW(semaphore.Acquire(0), ThreadTimeoutException) << "made afresh with no count";
   semaphore.Release();
-  semaphore.Acquire(0);
+  EXPECT_NO_THROW(semaphore.Acquire(0));
 }
 
 }  // namespace

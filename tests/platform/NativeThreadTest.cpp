@@ -14,7 +14,7 @@
 namespace kw::platform {
 namespace {
 
-using test::AwaitCondition;
+using namespace kw::test;
 
 TEST(NativeThreadTest, StartRunsTheBodyOnAThreadOfItsOwn) {
   std::atomic<uint32_t> seenId{0};
@@ -77,7 +77,8 @@ TEST(NativeThreadTest, ASuspendedThreadTakesNothingUntilResumed) {
   AwaitCondition([&] { return taken->load() == 1; });
   EXPECT_EQ(thread.Suspend(), 0);
   work->Set();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // Parked in its next wait, where it cannot have taken the event.
+  AwaitCondition([&] { return thread.IsParked(); });
   EXPECT_TRUE(work->IsSet()) << "a suspended thread must not take the event";
   EXPECT_EQ(taken->load(), 1);
   EXPECT_EQ(thread.Resume(), 1);
@@ -87,20 +88,16 @@ TEST(NativeThreadTest, ASuspendedThreadTakesNothingUntilResumed) {
 }
 
 TEST(NativeThreadTest, AThreadThatSuspendsItselfParksUntilResumed) {
-  auto parked = std::make_shared<std::atomic<bool>>(false);
   auto resumed = std::make_shared<std::atomic<bool>>(false);
   NativeThread thread;
-  ASSERT_EQ(thread.Start([parked, resumed] {
-              parked->store(true);
+  ASSERT_EQ(thread.Start([resumed] {
               NativeThread::Current().Suspend();
               resumed->store(true);
             }),
             0);
-  AwaitCondition([&] { return parked->load(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  AwaitCondition([&] { return thread.IsParked(); });
   EXPECT_FALSE(resumed->load());
-  // Resume may come before the thread has parked; the count settles it.
-  AwaitCondition([&] { return thread.Resume() == 1 || resumed->load(); });
+  EXPECT_EQ(thread.Resume(), 1);
   thread.Join();
   EXPECT_TRUE(resumed->load());
 }

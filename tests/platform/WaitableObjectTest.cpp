@@ -18,7 +18,7 @@
 namespace kw::platform {
 namespace {
 
-using test::AwaitCondition;
+using namespace kw::test;
 
 std::shared_ptr<WaitableEvent> AutoEvent(bool signalled = false) {
   return std::make_shared<WaitableEvent>(WaitableEvent::AUTO_RESET, signalled);
@@ -108,9 +108,11 @@ TEST(WaitableObjectTest, OneAutoResetSignalReleasesOneOfTwoWaiters) {
   };
   std::thread first(wait);
   std::thread second(wait);
+  AwaitCondition([&] { return event->WaiterCount() == 2; });
   event->Set();
-  AwaitCondition([&] { return released.load() == 1; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // The released thread leaves the wait; the other one waits again.
+  AwaitCondition([&] { return released.load() == 1 && event->WaiterCount() == 1; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // slack only
   EXPECT_EQ(released.load(), 1);
   event->Set();
   first.join();

@@ -8,10 +8,13 @@
 
 #include "foundation/Exception.h"
 #include "foundation/String.h"
+#include "tests/testing/TextCases.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
+
+using namespace kw::test;
 
 // Builds a Buffer from a text literal that may hold zero bytes.
 template <unsigned N>
@@ -155,22 +158,8 @@ TEST(BufferTest, AtBeyondTheLastIndexFails) {
 }
 
 TEST(BufferTest, SubBuffer) {
-  struct Case {
-    unsigned start, end;
-    const char* expected;  // null when it fails
-    const char* failure;
-  };
-  const char* negative = "IndexOutOfBoundsException  -  Cannot allocate a negative length string.";
-  const char* beyond =
-      "IndexOutOfBoundsException  -  The SubString specified exceeds the length of the original "
-      "string.";
-  const Case cases[] = {
-      {0, 5, "hello", nullptr}, {1, 3, "el", nullptr},  {4, 5, "o", nullptr},
-      {3, 3, "", nullptr},      {9, 9, "", nullptr},    {2, 1, nullptr, negative},
-      {0, 6, nullptr, beyond},  {5, 99, nullptr, beyond},
-  };
   const Buffer hello("hello");
-  for (const Case& c : cases) {
+  for (const CutCase& c : kHelloCutCases) {
     SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
     if (c.expected != nullptr) {
       EXPECT_EQ(hello.SubBuffer(c.start, c.end), Buffer(c.expected));

@@ -5,10 +5,13 @@
 
 #include "foundation/Exception.h"
 #include "foundation/NewString.h"
+#include "tests/testing/TextCases.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
+
+using namespace kw::test;
 
 TEST(NewStringTest, ConstructionForms) {
   EXPECT_EQ(NewString().Length(), 0);
@@ -149,20 +152,11 @@ TEST(NewStringTest, CaseChangesInPlace) {
 }
 
 TEST(NewStringTest, Replace) {
-  struct Case {
-    const char* text;
-    const char* what;
-    const char* with;
-    bool all;
-    const char* expected;
-  } cases[] = {
-      {"aXa", "a", "aa", true, "aaXaa"}, {"aXa", "a", "b", false, "bXa"},
-      {"abc", "q", "r", true, "abc"},    {"abc", "", "r", true, "abc"},
-      {"", "a", "b", true, ""},          {"abab", "ab", "", true, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text + std::string(" / ") + c.what);
-    EXPECT_EQ(NewString(c.text).Replace(c.what, c.with, c.all), c.expected);
+  for (const ReplaceCase& c : kReplaceCases) {
+    SCOPED_TRACE(std::string(c.text) + ": " + c.what + " -> " + c.with);
+    const NewString text(c.text);
+    EXPECT_EQ(text.Replace(c.what, c.with, c.all), c.expected);
+    EXPECT_EQ(text, c.text);
   }
 }
 

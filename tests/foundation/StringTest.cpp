@@ -8,10 +8,13 @@
 #include <utility>
 
 #include "foundation/Exception.h"
+#include "tests/testing/TextCases.h"
 #include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
+
+using namespace kw::test;
 
 const char* const kAtBeyondEnd =
     "IndexOutOfBoundsException  -  Cannot get a character that exceeds the string size.";
@@ -166,22 +169,8 @@ TEST(StringTest, AtWritesThrough) {
 }
 
 TEST(StringTest, SubString) {
-  struct Case {
-    unsigned start, end;
-    const char* expected;
-    const char* failure;
-  };
-  const char* negative = "IndexOutOfBoundsException  -  Cannot allocate a negative length string.";
-  const char* beyond =
-      "IndexOutOfBoundsException  -  The SubString specified exceeds the length of the original "
-      "string.";
-  const Case cases[] = {
-      {0, 5, "hello", nullptr}, {1, 4, "ell", nullptr}, {3, 3, "", nullptr},
-      {7, 7, "", nullptr},      {2, 1, nullptr, negative}, {0, 6, nullptr, beyond},
-      {4, 9, nullptr, beyond},
-  };
   const String hello("hello");
-  for (const Case& c : cases) {
+  for (const CutCase& c : kHelloCutCases) {
     SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
     if (c.failure == nullptr) {
       EXPECT_EQ(hello.SubString(c.start, c.end), c.expected);
@@ -299,30 +288,7 @@ TEST(StringTest, CaseChange) {
 }
 
 TEST(StringTest, Replace) {
-  struct Case {
-    const char* text;
-    const char* what;
-    const char* with;
-    bool all;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"aXa", "a", "aa", true, "aaXaa"},      // inserted text is not re-scanned
-      {"aXa", "a", "aa", false, "aaXa"},
-      {"abc", "q", "r", true, "abc"},         // no occurrence: unchanged, no failure
-      {"one two one", "one", "1", true, "1 two 1"},
-      {"one two one", "one", "1", false, "1 two one"},
-      {"aaa", "aa", "b", true, "ba"},         // left to right, no overlap
-      {"abab", "ab", "", true, ""},
-      {"xabx", "ab", "", true, "xx"},
-      {"abc", "abc", "XYZW", true, "XYZW"},
-      {"abc", "", "z", true, "abc"},          // empty pattern: unchanged
-      {"abc", "", "z", false, "abc"},
-      {"", "a", "b", true, ""},
-      {"", "", "b", true, ""},
-      {"a.b.c", ".", "..", true, "a..b..c"},
-  };
-  for (const Case& c : cases) {
+  for (const ReplaceCase& c : kReplaceCases) {
     SCOPED_TRACE(std::string(c.text) + ": " + c.what + " -> " + c.with);
     const String text(c.text);
     EXPECT_EQ(text.Replace(String(c.what), String(c.with), c.all), c.expected);

@@ -5,6 +5,7 @@
 #include "foundation/Exception.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
+#include "serialization/TextView.h"
 
 namespace kw {
 
@@ -42,7 +43,7 @@ ExternalProcess* ExternalProcess::Clone() const { throw NotImplementedException(
 void ExternalProcess::Run() {
   LockEntry<CriticalSection> entry(RunSection());
   if (pid_ > 0) throw InvalidStateException("ExternalProcess::Run() may be called only once.");
-  const auto arguments = platform::SplitCommandLine(GetLocation().GetPath());
+  const auto arguments = platform::SplitCommandLine(ViewOf(GetLocation().GetPath()));
   int pid = 0;
   if (platform::ChildProcess::Spawn(arguments, input_.GetReadHandle().GetDescriptor(),
                                     output_.GetWriteHandle().GetDescriptor(), &pid) != 0) {

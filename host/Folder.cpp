@@ -1,10 +1,13 @@
 #include "host/Folder.h"
 
+#include <string>
 #include <vector>
 
 #include "foundation/Exception.h"
 #include "foundation/TextBuilder.h"
+#include "host/FileFailure.h"
 #include "serialization/AttributeList.h"
+#include "serialization/TextView.h"
 
 namespace kw {
 namespace {
@@ -32,7 +35,7 @@ constexpr FlagName kFlagNames[] = {
 
 AttributeList Folder::List() const {
   platform::FileStatus status;
-  if (platform::GetStatus(path_, &status) != 0) {
+  if (platform::GetStatus(ViewOf(path_), &status) != 0) {
     TextBuilder message;
     message.Add("Win32 operating system call to retrieve directory file attributes has failed.  "
                 "Directory '")
@@ -48,11 +51,11 @@ AttributeList Folder::List() const {
              "as a file or link) at this locality.");
     throw FileException(message.ToString());
   }
-  std::vector<String> names;
-  const int error = platform::ListDirectory(path_, &names);
-  if (error != 0) platform::ThrowFileFailure("Folder::List()", path_, error);
+  std::vector<std::string> names;
+  const int error = platform::ListDirectory(ViewOf(path_), &names);
+  if (error != 0) ThrowFileFailure("Folder::List()", path_, error);
   AttributeList entries;
-  for (String& name : names) entries.Add(std::move(name), String());
+  for (const std::string& name : names) entries.Add(TextOf(name), String());
   return entries;
 }
 
@@ -77,24 +80,24 @@ String Folder::MakePath(const String& name) const {
 void Folder::Rename(const String& oldName, const String& newName) const {
   const String from = MakePath(oldName);
   const String to = MakePath(newName);
-  const int error = platform::RenamePath(from, to);
+  const int error = platform::RenamePath(ViewOf(from), ViewOf(to));
   if (error != 0) {
     TextBuilder paths;
     paths.Add(from).Add("' to '").Add(to);
-    platform::ThrowFileFailure("Folder::Rename()", paths.ToString(), error);
+    ThrowFileFailure("Folder::Rename()", paths.ToString(), error);
   }
 }
 
 void Folder::Delete(const String& name) const {
   const String path = MakePath(name);
-  const int error = platform::RemovePath(path);
-  if (error != 0) platform::ThrowFileFailure("Folder::Delete()", path, error);
+  const int error = platform::RemovePath(ViewOf(path));
+  if (error != 0) ThrowFileFailure("Folder::Delete()", path, error);
 }
 
 uint32_t Folder::GetAttributes(const String& path) {
   platform::FileStatus status;
-  const int error = platform::GetStatus(path, &status);
-  if (error != 0) platform::ThrowFileFailure("Folder::GetAttributes()", path, error);
+  const int error = platform::GetStatus(ViewOf(path), &status);
+  if (error != 0) ThrowFileFailure("Folder::GetAttributes()", path, error);
   return AttributesOf(status);
 }
 

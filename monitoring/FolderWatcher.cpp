@@ -6,6 +6,7 @@
 #include "platform/ChangeNotification.h"
 #include "platform/NativeThread.h"
 #include "platform/WaitableObject.h"
+#include "serialization/TextView.h"
 
 namespace kw {
 
@@ -65,7 +66,7 @@ void FolderWatcher::InitializeWatch() {
   const String directory = WatchedDirectory();
   int error = 0;
   notification_ =
-      platform::ChangeNotification::Create(directory, watchSubtree_, filter_, &error);
+      platform::ChangeNotification::Create(ViewOf(directory), watchSubtree_, filter_, &error);
   if (notification_ == nullptr) {
     TextBuilder text;
     text.Add("Invalid handle returned by a call to FindFirstChangeNotification in "

@@ -38,7 +38,7 @@ bool IsDirectory(const std::string& parent, const dirent& entry) {
 
 }  // namespace
 
-std::shared_ptr<ChangeNotification> ChangeNotification::Create(const String& directory,
+std::shared_ptr<ChangeNotification> ChangeNotification::Create(std::string_view directory,
                                                                 bool subtree, uint32_t filter,
                                                                 int* error) {
   *error = 0;
@@ -52,8 +52,7 @@ std::shared_ptr<ChangeNotification> ChangeNotification::Create(const String& dir
     return nullptr;
   }
   std::shared_ptr<ChangeNotification> made(new ChangeNotification(descriptor, subtree, filter));
-  const std::string path(directory.NotEmpty() ? directory.Data() : "",
-                         static_cast<size_t>(directory.Length()));
+  const std::string path(directory);
   if (path.find('\0') != std::string::npos) {
     *error = EINVAL;
     return nullptr;

@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
-#include "foundation/String.h"
 #include "platform/WaitableObject.h"
 
 namespace kw::platform {
@@ -39,7 +39,7 @@ class ChangeNotification : public WaitableObject {
   // Starts watching directory; null with *error set on failure: EINVAL for a
   // filter without any kind above (or with other bits), ENOENT, ENOTDIR,
   // EACCES, EMFILE, ENOSPC (too many watches) and the like.
-  static std::shared_ptr<ChangeNotification> Create(const String& directory, bool subtree,
+  static std::shared_ptr<ChangeNotification> Create(std::string_view directory, bool subtree,
                                                     uint32_t filter, int* error);
   ~ChangeNotification() override;
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/Interrupted.h"
+
 extern char** environ;
 
 namespace kw::platform {
@@ -27,10 +29,7 @@ std::vector<pid_t>& Pending() {
 
 bool HasEnded(pid_t pid) {
   int status;
-  pid_t reaped;
-  do {
-    reaped = waitpid(pid, &status, WNOHANG);
-  } while (reaped < 0 && errno == EINTR);
+  const pid_t reaped = RetryOnInterrupt([&] { return waitpid(pid, &status, WNOHANG); });
   return reaped != 0;  // reaped, or not (or no longer) our child
 }
 
@@ -88,10 +87,7 @@ void ChildProcess::Release(int pid) {
 
 int ChildProcess::Wait(int pid) {
   int status;
-  pid_t reaped;
-  do {
-    reaped = waitpid(pid, &status, 0);
-  } while (reaped < 0 && errno == EINTR);
+  const pid_t reaped = RetryOnInterrupt([&] { return waitpid(pid, &status, 0); });
   if (reaped != pid) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;

@@ -67,9 +67,7 @@ size_t ReadArgument(std::string_view line, size_t at, std::string& argument) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(const String& text) {
-  const std::string_view line(text.NotEmpty() ? text.Data() : "",
-                              static_cast<size_t>(text.Length()));
+std::vector<std::string> SplitCommandLine(std::string_view line) {
   std::vector<std::string> arguments;
   size_t at = SkipBlanks(line, 0);
   if (at == line.size()) return arguments;

@@ -14,12 +14,11 @@
 //   SplitCommandLine(R"(/bin/echo "a b" c\"d)")  ->  {"/bin/echo", "a b", "c\"d"}
 
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "foundation/String.h"
 
 namespace kw::platform {
 
-std::vector<std::string> SplitCommandLine(const String& line);
+std::vector<std::string> SplitCommandLine(std::string_view line);
 
 }  // namespace kw::platform

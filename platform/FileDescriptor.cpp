@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/Interrupted.h"
+
 namespace kw::platform {
 
 namespace {
@@ -26,8 +28,7 @@ class SigpipeGuard {
   ~SigpipeGuard() {
     if (raised_ && !wasPending_) {
       const timespec none{0, 0};
-      while (sigtimedwait(&pipeOnly_, nullptr, &none) < 0 && errno == EINTR) {
-      }
+      RetryOnInterrupt([&] { return sigtimedwait(&pipeOnly_, nullptr, &none); });
     }
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
   }
@@ -59,10 +60,7 @@ int CloseDescriptor(int descriptor) {
 }
 
 int ReadDescriptor(int descriptor, void* bytes, size_t count, size_t* done) {
-  ssize_t got;
-  do {
-    got = read(descriptor, bytes, count);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = RetryOnInterrupt([&] { return read(descriptor, bytes, count); });
   if (got < 0) return errno;
   *done = static_cast<size_t>(got);
   return 0;
@@ -72,9 +70,8 @@ int WriteDescriptor(int descriptor, const void* bytes, size_t count) {
   SigpipeGuard guard;
   const char* next = static_cast<const char*>(bytes);
   while (count > 0) {
-    const ssize_t written = write(descriptor, next, count);
+    const ssize_t written = RetryOnInterrupt([&] { return write(descriptor, next, count); });
     if (written < 0) {
-      if (errno == EINTR) continue;
       const int error = errno;
       if (error == EPIPE) guard.NoteBrokenPipe();
       return error;

@@ -9,17 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
-
-#include "foundation/Exception.h"
-#include "foundation/TextBuilder.h"
+#include "platform/Interrupted.h"
 
 namespace kw::platform {
 namespace {
 
 // Paths go to the system as zero-terminated text, so a path holding a zero
 // byte would name another file: such a path is refused (EINVAL).
-bool SystemPath(const String& path, std::string* text) {
-  text->assign(path.Data() == nullptr ? "" : path.Data(), static_cast<size_t>(path.Length()));
+bool SystemPath(std::string_view path, std::string* text) {
+  text->assign(path);
   return text->find('\0') == std::string::npos;
 }
 
@@ -49,14 +47,12 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 FileHandle::~FileHandle() { Close(); }
 
-int FileHandle::Open(const String& path, FileOpenMode mode) {
+int FileHandle::Open(std::string_view path, FileOpenMode mode) {
   Close();
   std::string name;
   if (!SystemPath(path, &name)) return EINVAL;
-  int descriptor;
-  do {
-    descriptor = ::open(name.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
-  } while (descriptor < 0 && errno == EINTR);
+  const int descriptor =
+      RetryOnInterrupt([&] { return ::open(name.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666); });
   if (descriptor < 0) return errno;
   // A directory opens for reading here, but it is no file: refuse it as the
   // write modes do.
@@ -73,9 +69,10 @@ int FileHandle::Open(const String& path, FileOpenMode mode) {
 int FileHandle::ReadAt(uint64_t offset, void* bytes, size_t count, size_t* read) const {
   size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(descriptor_, static_cast<char*>(bytes) + done, count - done,
-                                static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryOnInterrupt([&] {
+      return ::pread(descriptor_, static_cast<char*>(bytes) + done, count - done,
+                     static_cast<off_t>(offset + done));
+    });
     if (got < 0) {
       *read = done;
       return errno;
@@ -93,10 +90,10 @@ int FileHandle::WriteAt(uint64_t offset, const void* bytes, size_t count) const 
     const char* from = static_cast<const char*>(bytes) + done;
     // pwrite ignores the offset on an O_APPEND descriptor only by accident of
     // the kernel; write says what is meant.
-    const ssize_t put = append_ ? ::write(descriptor_, from, count - done)
-                                : ::pwrite(descriptor_, from, count - done,
-                                           static_cast<off_t>(offset + done));
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put = RetryOnInterrupt([&] {
+      return append_ ? ::write(descriptor_, from, count - done)
+                     : ::pwrite(descriptor_, from, count - done, static_cast<off_t>(offset + done));
+    });
     if (put < 0) return errno;
     done += static_cast<size_t>(put);
   }
@@ -118,7 +115,7 @@ int FileHandle::Close() {
   return result == 0 || errno == EINTR ? 0 : errno;
 }
 
-int GetStatus(const String& path, FileStatus* status) {
+int GetStatus(std::string_view path, FileStatus* status) {
   std::string name;
   if (!SystemPath(path, &name)) return EINVAL;
   struct stat info;
@@ -140,7 +137,7 @@ int GetStatus(const String& path, FileStatus* status) {
   return 0;
 }
 
-int ListDirectory(const String& path, std::vector<String>* names) {
+int ListDirectory(std::string_view path, std::vector<std::string>* names) {
   std::string name;
   if (!SystemPath(path, &name)) return EINVAL;
   DIR* directory = ::opendir(name.c_str());
@@ -160,32 +157,22 @@ int ListDirectory(const String& path, std::vector<String>* names) {
   return error;
 }
 
-int RenamePath(const String& from, const String& to) {
+int RenamePath(std::string_view from, std::string_view to) {
   std::string oldName, newName;
   if (!SystemPath(from, &oldName) || !SystemPath(to, &newName)) return EINVAL;
   return ::rename(oldName.c_str(), newName.c_str()) == 0 ? 0 : errno;
 }
 
-int RemovePath(const String& path) {
+int RemovePath(std::string_view path) {
   std::string name;
   if (!SystemPath(path, &name)) return EINVAL;
   return std::remove(name.c_str()) == 0 ? 0 : errno;
 }
 
-String ErrorText(int error) {
+std::string ErrorText(int error) {
   char text[256];
   // The GNU form returns the text, which may or may not be in the buffer.
-  return String(::strerror_r(error, text, sizeof text));
-}
-
-}  // namespace kw::platform
-
-namespace kw::platform {
-
-void ThrowFileFailure(const char* operation, const String& path, int error) {
-  TextBuilder message;
-  message.Add(operation).Add(" failed for '").Add(path).Add("': ").Add(ErrorText(error));
-  throw FileException(message.ToString());
+  return std::string(::strerror_r(error, text, sizeof text));
 }
 
 }  // namespace kw::platform

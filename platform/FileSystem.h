@@ -9,9 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
-
-#include "foundation/String.h"
 
 namespace kw::platform {
 
@@ -35,7 +35,7 @@ class FileHandle {
 
   // Opens path in mode, closing what was open before. Returns 0 or errno;
   // a directory is refused in every mode (EISDIR).
-  int Open(const String& path, FileOpenMode mode);
+  int Open(std::string_view path, FileOpenMode mode);
   bool IsOpen() const { return descriptor_ >= 0; }
   // Reads up to count bytes at offset into bytes; fewer only at the end of
   // the file. The count read goes to *read. Returns 0 or errno.
@@ -68,17 +68,15 @@ struct FileStatus {
 };
 
 // The status of path itself (a link is not followed). Returns 0 or errno.
-int GetStatus(const String& path, FileStatus* status);
+int GetStatus(std::string_view path, FileStatus* status);
 // Every entry name of the directory, "." and ".." included, in the order
 // the system gives them. Returns 0 or errno.
-int ListDirectory(const String& path, std::vector<String>* names);
+int ListDirectory(std::string_view path, std::vector<std::string>* names);
 // Renames from to to. Returns 0 or errno.
-int RenamePath(const String& from, const String& to);
+int RenamePath(std::string_view from, std::string_view to);
 // Removes a file or an empty directory. Returns 0 or errno.
-int RemovePath(const String& path);
+int RemovePath(std::string_view path);
 // The system's description of an errno value.
-String ErrorText(int error);
-// Throws FileException "<operation> failed for '<path>': <reason>".
-[[noreturn]] void ThrowFileFailure(const char* operation, const String& path, int error);
+std::string ErrorText(int error);
 
 }  // namespace kw::platform

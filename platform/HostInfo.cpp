@@ -5,10 +5,10 @@
 
 namespace kw::platform {
 
-String HostName() {
+std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return String();
-  return String(name);
+  if (::gethostname(name, sizeof name - 1) != 0) return std::string();
+  return std::string(name);
 }
 
 uint64_t CurrentThreadId() { return static_cast<uint64_t>(::gettid()); }

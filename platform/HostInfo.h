@@ -3,14 +3,13 @@
 // Facts about the machine and the calling thread.
 
 #include <cstdint>
-
-#include "foundation/String.h"
+#include <string>
 
 namespace kw::platform {
 
 // The machine's own host name (gethostname); empty when the system refuses
 // to tell. Any thread.
-String HostName();
+std::string HostName();
 
 // The system's identifier of the calling thread (gettid). Any thread.
 uint64_t CurrentThreadId();

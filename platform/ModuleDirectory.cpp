@@ -3,29 +3,29 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace kw::platform {
 
-String ModulePath() {
+std::string ModulePath() {
   Dl_info info{};
   // Any symbol of this library leads dladdr to the library's own file.
   if (::dladdr(reinterpret_cast<void*>(&ModulePath), &info) == 0 || info.dli_fname == nullptr) {
-    return String();
+    return std::string();
   }
-  return String(info.dli_fname);
+  return std::string(info.dli_fname);
 }
 
-String ModuleDirectory() {
+std::string ModuleDirectory() {
   const char* home = std::getenv("KESTRELWARD_HOME");
   if (home != nullptr && home[0] != '\0') {
-    String directory(home);
-    if (home[std::strlen(home) - 1] != '/') directory.Append('/');
+    std::string directory(home);
+    if (directory.back() != '/') directory += '/';
     return directory;
   }
-  const String path = ModulePath();
-  if (!path.Contains('/')) return String();
-  return path.SubString(0, path.Find('/', path.Length() - 1, SEARCH_BACKWARD) + 1);
+  const std::string path = ModulePath();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return path.substr(0, slash + 1);
 }
 
 }  // namespace kw::platform

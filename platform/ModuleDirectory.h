@@ -3,7 +3,7 @@
 // The module directory: where the library keeps every file of its own (the
 // ".kwl" configuration, log and data files).
 
-#include "foundation/String.h"
+#include <string>
 
 namespace kw::platform {
 
@@ -11,10 +11,10 @@ namespace kw::platform {
 // When the environment variable KESTRELWARD_HOME is set and not empty, its
 // value replaces it (with a "/" added when it lacks one). Read afresh on
 // every call, so a test may change the variable between calls. Any thread.
-String ModuleDirectory();
+std::string ModuleDirectory();
 
 // The full path of the shared library's own file; empty when the system
 // cannot tell.
-String ModulePath();
+std::string ModulePath();
 
 }  // namespace kw::platform

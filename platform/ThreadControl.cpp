@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/Interrupted.h"
 #include "platform/WaitDispatcher.h"
 
 namespace kw::platform {
@@ -106,10 +107,7 @@ int ThreadControl::WakeDescriptor() {
 void ThreadControl::Wake(bool polling) {
   if (polling && wakeDescriptor_ >= 0) {
     const uint64_t one = 1;
-    ssize_t written;
-    do {
-      written = write(wakeDescriptor_, &one, sizeof one);
-    } while (written < 0 && errno == EINTR);
+    RetryOnInterrupt([&] { return write(wakeDescriptor_, &one, sizeof one); });
   } else {
     wakeCondition.notify_one();
   }

@@ -13,6 +13,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 uint32_t Probe(const Event& event) { return platform::WaitForObject(*event.GetHandle(), 0); }
 
 TEST(EventTest, ANewEventIsUnsignalledAndAutoReset) {
@@ -62,7 +64,7 @@ TEST(EventTest, DestroyingAnAttachingEventLeavesTheHandleOpen) {
   test::TemporaryDirectory directory;
   int error = 0;
   std::shared_ptr<platform::WaitableObject> notification = platform::ChangeNotification::Create(
-      String(directory.Path().c_str()), false, platform::ChangeNotification::FILE_NAME, &error);
+      directory.Path().string(), false, platform::ChangeNotification::FILE_NAME, &error);
   ASSERT_NE(notification, nullptr);
   std::weak_ptr<platform::WaitableObject> watched = notification;
   {

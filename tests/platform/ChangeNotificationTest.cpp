@@ -15,6 +15,8 @@
 namespace kw::platform {
 namespace {
 
+using namespace kw::test;
+
 namespace fs = std::filesystem;
 
 class ChangeNotificationTest : public ::testing::Test {
@@ -31,7 +33,7 @@ class ChangeNotificationTest : public ::testing::Test {
   std::shared_ptr<ChangeNotification> Watch(const fs::path& directory, bool subtree,
                                             uint32_t filter) {
     int error = -1;
-    auto made = ChangeNotification::Create(String(directory.c_str()), subtree, filter, &error);
+    auto made = ChangeNotification::Create(directory.string(), subtree, filter, &error);
     EXPECT_EQ(error, 0);
     return made;
   }
@@ -113,7 +115,7 @@ TEST_F(ChangeNotificationTest, BadDirectoriesAndFiltersFail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int error = 0;
-    EXPECT_EQ(ChangeNotification::Create(String(c.directory.c_str()), false, c.filter, &error), nullptr);
+    EXPECT_EQ(ChangeNotification::Create(c.directory.string(), false, c.filter, &error), nullptr);
     EXPECT_EQ(error, c.error);
   }
 }

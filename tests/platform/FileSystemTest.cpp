@@ -5,19 +5,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
-#include "foundation/Exception.h"
 #include "tests/testing/TemporaryDirectory.h"
-#include "tests/testing/TextTesting.h"
 
 namespace kw::platform {
 namespace {
 
-using kw::test::TemporaryDirectory;
+using namespace kw::test;
+
+std::string PathIn(const TemporaryDirectory& directory, const char* name) {
+  return (directory.Path() / name).string();
+}
 
 TEST(FileSystemTest, WritesAtOffsetsAndAppends) {
   TemporaryDirectory directory;
-  const String path = directory.PathOf("f");
+  const std::string path = PathIn(directory, "f");
   FileHandle handle;
   ASSERT_EQ(handle.Open(path, FileOpenMode::kWriteTruncate), 0);
   ASSERT_EQ(handle.WriteAt(0, "abcdef", 6), 0);
@@ -41,20 +45,20 @@ TEST(FileSystemTest, WritesAtOffsetsAndAppends) {
 TEST(FileSystemTest, ReportsErrnoAndRefusesZeroBytesInPaths) {
   TemporaryDirectory directory;
   FileHandle handle;
-  EXPECT_EQ(handle.Open(directory.PathOf("missing"), FileOpenMode::kRead), ENOENT);
+  EXPECT_EQ(handle.Open(PathIn(directory, "missing"), FileOpenMode::kRead), ENOENT);
   EXPECT_FALSE(handle.IsOpen());
   for (const FileOpenMode mode : {FileOpenMode::kRead, FileOpenMode::kWrite,
                                   FileOpenMode::kWriteTruncate, FileOpenMode::kAppend}) {
-    EXPECT_EQ(handle.Open(directory.Text(), mode), EISDIR);
+    EXPECT_EQ(handle.Open(directory.Path().string(), mode), EISDIR);
     EXPECT_FALSE(handle.IsOpen());
   }
   directory.Write("a", "x");
-  const String withZero = directory.PathOf("a") + String("\0b", 2);
+  const std::string withZero = PathIn(directory, "a") + std::string("\0b", 2);
   EXPECT_EQ(handle.Open(withZero, FileOpenMode::kRead), EINVAL);
   EXPECT_EQ(RemovePath(withZero), EINVAL);
   EXPECT_TRUE(std::filesystem::exists(directory.Path() / "a"));
-  EXPECT_EQ(RenamePath(directory.PathOf("missing"), directory.PathOf("b")), ENOENT);
-  EXPECT_FALSE(StdText(ErrorText(ENOENT)).empty());
+  EXPECT_EQ(RenamePath(PathIn(directory, "missing"), PathIn(directory, "b")), ENOENT);
+  EXPECT_FALSE(ErrorText(ENOENT).empty());
 }
 
 TEST(FileSystemTest, StatusTellsKinds) {
@@ -65,40 +69,29 @@ TEST(FileSystemTest, StatusTellsKinds) {
   std::filesystem::create_directory_symlink(directory.Path() / "dir", directory.Path() / "dirlink");
 
   FileStatus status;
-  ASSERT_EQ(GetStatus(directory.PathOf("file"), &status), 0);
+  ASSERT_EQ(GetStatus(PathIn(directory, "file"), &status), 0);
   EXPECT_TRUE(status.isRegular);
   EXPECT_FALSE(status.isDirectory);
   EXPECT_EQ(status.size, 3u);
   EXPECT_TRUE(status.ownerMayWrite);
-  ASSERT_EQ(GetStatus(directory.PathOf("link"), &status), 0);
+  ASSERT_EQ(GetStatus(PathIn(directory, "link"), &status), 0);
   EXPECT_TRUE(status.isSymbolicLink);
   EXPECT_FALSE(status.isRegular);
-  ASSERT_EQ(GetStatus(directory.PathOf("dirlink"), &status), 0);
+  ASSERT_EQ(GetStatus(PathIn(directory, "dirlink"), &status), 0);
   EXPECT_TRUE(status.isSymbolicLink);
   EXPECT_TRUE(status.isDirectory);
-  EXPECT_EQ(GetStatus(directory.PathOf("none"), &status), ENOENT);
+  EXPECT_EQ(GetStatus(PathIn(directory, "none"), &status), ENOENT);
 }
 
 TEST(FileSystemTest, ListsEveryEntryWithDots) {
   TemporaryDirectory directory;
   directory.Write("a", "");
   directory.Write("b", "");
-  std::vector<String> names;
-  ASSERT_EQ(ListDirectory(directory.Text(), &names), 0);
-  std::vector<std::string> sorted;
-  for (const String& name : names) sorted.push_back(StdText(name));
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<std::string>{".", "..", "a", "b"}));
-  EXPECT_EQ(ListDirectory(directory.PathOf("a"), &names), ENOTDIR);
-}
-
-TEST(FileSystemTest, FileFailureNamesOperationPathAndReason) {
-  try {
-    ThrowFileFailure("X::Y()", String("/p"), ENOENT);
-    FAIL();
-  } catch (const FileException& e) {
-    EXPECT_EQ(StdText(e.GetMessage()), "X::Y() failed for '/p': " + StdText(ErrorText(ENOENT)));
-  }
+  std::vector<std::string> names;
+  ASSERT_EQ(ListDirectory(directory.Path().string(), &names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a", "b"}));
+  EXPECT_EQ(ListDirectory(PathIn(directory, "a"), &names), ENOTDIR);
 }
 
 }  // namespace

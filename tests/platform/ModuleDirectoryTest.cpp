@@ -6,18 +6,18 @@
 #include <string>
 
 #include "tests/testing/TemporaryDirectory.h"
-#include "tests/testing/TextTesting.h"
 
 namespace kw::platform {
 namespace {
 
+using namespace kw::test;
 
 TEST(ModuleDirectoryTest, IsTheLibraryDirectoryWithoutHome) {
   const char* old = std::getenv("KESTRELWARD_HOME");
   const std::string kept = old == nullptr ? "" : old;
   unsetenv("KESTRELWARD_HOME");
-  const std::string path = StdText(ModulePath());
-  const std::string directory = StdText(ModuleDirectory());
+  const std::string path = ModulePath();
+  const std::string directory = ModuleDirectory();
   if (old != nullptr) setenv("KESTRELWARD_HOME", kept.c_str(), 1);
 
   EXPECT_NE(path.find("libKestrelwardFundamentalTypes.so"), std::string::npos) << path;
@@ -28,7 +28,7 @@ TEST(ModuleDirectoryTest, IsTheLibraryDirectoryWithoutHome) {
 }
 
 TEST(ModuleDirectoryTest, HomeReplacesItAndGetsATrailingSlash) {
-  kw::test::TemporaryDirectory home(true);
+  TemporaryDirectory home(true);
   const std::string base = home.Path().string();
   struct Case {
     std::string value;
@@ -37,15 +37,15 @@ TEST(ModuleDirectoryTest, HomeReplacesItAndGetsATrailingSlash) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     setenv("KESTRELWARD_HOME", c.value.c_str(), 1);
-    EXPECT_EQ(StdText(ModuleDirectory()), c.expected);
+    EXPECT_EQ(ModuleDirectory(), c.expected);
   }
 }
 
 TEST(ModuleDirectoryTest, EmptyHomeIsIgnored) {
-  kw::test::TemporaryDirectory home(true);
+  TemporaryDirectory home(true);
   setenv("KESTRELWARD_HOME", "", 1);
-  EXPECT_NE(StdText(ModuleDirectory()), "/");
-  EXPECT_FALSE(StdText(ModuleDirectory()).empty());
+  EXPECT_NE(ModuleDirectory(), "/");
+  EXPECT_FALSE(ModuleDirectory().empty());
 }
 
 }  // namespace

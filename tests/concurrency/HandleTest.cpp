@@ -10,6 +10,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 class HandleTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -11,6 +11,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 // A value whose copies can be made to fail.
 struct Fragile {
   static inline bool failCopies = false;

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace kw::test;
+
 struct Fields {
   int32_t day = -9, month = -9, year = -9, hour = -9, minute = -9, second = -9;
 };

@@ -10,6 +10,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(BigNumberTest, ConstructionAndText) {
   const struct {
     BigNumber number;

@@ -11,6 +11,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 // Exposes the protected parts that the failure paths need.
 class OpenArray : public DynamicArray<int> {
  public:

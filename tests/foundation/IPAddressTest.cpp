@@ -13,6 +13,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(IPAddressTest, DottedTextToOctetsAndNumber) {
   const struct {
     const char* text;

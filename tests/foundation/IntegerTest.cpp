@@ -12,6 +12,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(IntegerTest, TextIsReadAsAtoiReadsIt) {
   const struct {
     const char* text;

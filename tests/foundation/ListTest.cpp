@@ -10,6 +10,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 const char* const kOutOfBounds =
     "IndexOutOfBoundsException  -  Position out of object list bounds.";
 const char* const kEmpty =

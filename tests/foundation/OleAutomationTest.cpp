@@ -11,6 +11,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(OleAutomationTest, LstrlenWCountsUpToTheFirstZeroUnit) {
   EXPECT_EQ(lstrlenW(u"abc"), 3);
   EXPECT_EQ(lstrlenW(u""), 0);

@@ -11,6 +11,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 const char kRangeTooSmall[] =
     "IndexOutOfBoundsException  -  You must specify an upper limit high enough to accomodate a "
     "list of the size you requested if you want to avoid duplicates.";

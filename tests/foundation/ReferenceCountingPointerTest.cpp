@@ -9,6 +9,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 // Counts live instances so that leaks and double deletions show.
 class Tracked : public Object {
  public:

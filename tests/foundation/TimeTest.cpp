@@ -14,6 +14,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(TimeTest, TextIsTheLowThirtyTwoBits) {
   EXPECT_EQ(Time(86400u).ToString(), "86400");
   EXPECT_EQ(Time(0u).ToString(), "0");

@@ -9,6 +9,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 const char* const kColumnMismatch =
     "IndexOutOfBoundsException  -  Cannot insert into a TwoDimensionalList a column of different "
     "dimensions that the TwoDimensionalList's number of rows.";

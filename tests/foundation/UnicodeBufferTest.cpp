@@ -12,6 +12,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 std::u16string Units(const UnicodeBuffer& buffer) {
   std::u16string units;
   for (unsigned i = 0; i < buffer.UnitCount(); ++i) units += buffer.UnitAt(i);

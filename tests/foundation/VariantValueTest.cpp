@@ -13,6 +13,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 // A raw VARIANT that clears itself.
 struct OwnedVariant {
   VARIANT variant;

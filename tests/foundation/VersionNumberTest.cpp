@@ -12,6 +12,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 VersionNumber Version(const char* text) { return VersionNumber(NewString(text)); }
 
 TEST(VersionNumberTest, EmptyIsFourZeros) {

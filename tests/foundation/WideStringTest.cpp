@@ -14,6 +14,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 const char* const kCannotAllocate = "Memory Exception  -  Cannot Allocate Memory";
 const char* const kCannotWiden = "EncodingException  -  Cannot convert to WideChar";
 const char* const kNoBlock = "Memory Exception  -  Unable to allocate memory for BSTR operation.";

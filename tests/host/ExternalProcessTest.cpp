@@ -10,6 +10,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(ExternalProcessTest, EchoOutputIsReadUntilTheChildEnds) {
   ExternalProcess echo(URL("/bin/echo hello \"two words\""));
   echo.Run();

@@ -12,7 +12,7 @@
 namespace kw {
 namespace {
 
-using kw::test::TemporaryDirectory;
+using namespace kw::test;
 
 class FileTest : public ::testing::Test {
  protected:

@@ -15,7 +15,7 @@
 namespace kw {
 namespace {
 
-using kw::test::TemporaryDirectory;
+using namespace kw::test;
 
 TEST(FolderTest, MakePathJoinsAndNormalisesSeparators) {
   struct Case {

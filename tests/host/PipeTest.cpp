@@ -10,6 +10,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(PipeTest, BytesComeOutInOrder) {
   Pipe pipe;
   pipe.Append(Buffer("ping"));

@@ -11,7 +11,7 @@
 namespace kw {
 namespace {
 
-using testing::VectorOf;
+using namespace kw::test;
 
 // The first seed from start whose first draw of Next(1.0) satisfies wanted.
 template <typename Wanted>

@@ -9,6 +9,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 // A function given by a lambda, to probe the integration rule.
 template <typename Body>
 class Function : public ContinuousFunction {

@@ -7,6 +7,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 StatisticsCalculator<double> Sample(std::initializer_list<double> values) {
   StatisticsCalculator<double> sample;
   for (double value : values) sample.Add(value);

@@ -7,6 +7,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(FuzzyCategoryTest, TriangleOverItsInterval) {
   FuzzyCategory category("C0", 0.0, 10.0);
   EXPECT_EQ(5.0, category.Center());

@@ -9,6 +9,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 void ExpectCategories(const FuzzySet& set, std::initializer_list<std::pair<double, double>> ranges) {
   ASSERT_EQ(ranges.size(), set.CategoryCount());
   unsigned i = 0;

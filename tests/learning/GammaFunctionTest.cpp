@@ -9,6 +9,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(GammaFunctionTest, MatchesFactorialsAndHalfIntegers) {
   GammaFunction gamma;
   struct Case {

@@ -7,6 +7,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(LayerSizesTest, DefaultTopologyNeeds1171Weights) {
   LayerSizes sizes;
   ASSERT_EQ(3u, sizes.Count());

@@ -14,7 +14,7 @@
 namespace kw {
 namespace {
 
-using testing::SameBits;
+using namespace kw::test;
 
 Vector Input(double seed) {
   Vector input;

@@ -7,6 +7,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(LinearFunctionTest, LineThroughTwoPoints) {
   LinearFunction line(1.0, 3.0, 5.0, 9.0);  // (1, 5) and (3, 9)
   EXPECT_EQ(2.0, line.GetSlope());

@@ -13,8 +13,7 @@
 namespace kw {
 namespace {
 
-using testing::ReferenceNetwork;
-using testing::Values;
+using namespace kw::test;
 
 // Loads the reference network's neurons into arithmetic of the same shape.
 NetworkArithmetic Load(const ReferenceNetwork& reference) {
@@ -38,13 +37,13 @@ Values Parameters(const NetworkArithmetic& arithmetic) {
 }
 
 void ExpectSameBits(const Values& expected, const Values& actual) {
-  ASSERT_TRUE(testing::SameBits(expected, actual));
+  ASSERT_TRUE(test::SameBits(expected, actual));
 }
 
 class NetworkArithmeticTest : public ::testing::Test {
  protected:
   Values RandomValues(size_t count, double low, double high) {
-    return testing::RandomValues(engine_, count, low, high);
+    return test::RandomValues(engine_, count, low, high);
   }
   ReferenceNetwork RandomNetwork(const std::vector<unsigned>& sizes, double spread) {
     size_t count = 0;
@@ -63,7 +62,7 @@ class NetworkArithmeticTest : public ::testing::Test {
 void Train(NetworkArithmetic& arithmetic, const Values& input, const Values& target) {
   Values output(arithmetic.OutputCount());
   arithmetic.Propagate(input.data(), output.data(), false);
-  Values err = testing::Minus(target, output);
+  Values err = test::Minus(target, output);
   const double* errors = err.data();
   unsigned count = static_cast<unsigned>(err.size());
   for (unsigned l = arithmetic.LayerCount(); l-- > 0;) {

@@ -9,6 +9,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(NeuralNetFuzzifierTest, DefaultMonitorsFillThirtyThreeInputs) {
   NeuralNetFuzzifier fuzzifier;
   EXPECT_EQ(33, fuzzifier.TotalInputs());

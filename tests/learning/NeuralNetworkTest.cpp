@@ -17,11 +17,7 @@
 namespace kw {
 namespace {
 
-using testing::ReferenceNetwork;
-using testing::SameBits;
-using testing::ToValues;
-using testing::ToVector;
-using testing::Values;
+using namespace kw::test;
 
 LayerSizes ToSizes(const std::vector<unsigned>& sizes) {
   LayerSizes topology = LayerSizes::None();
@@ -66,7 +62,7 @@ class CapturingStream : public OutputStream {
 class NeuralNetworkTest : public ::testing::Test {
  protected:
   Values RandomValues(size_t count, double low, double high) {
-    return testing::RandomValues(engine_, count, low, high);
+    return test::RandomValues(engine_, count, low, high);
   }
 
   std::mt19937_64 engine_{7};
@@ -247,7 +243,7 @@ TEST_F(NeuralNetworkTest, SerializedNetworkReadsBackBitForBit) {
   for (const List<Neuron>& row : network.GetNeurons()) {
     expected.layers.emplace_back();
     for (const Neuron& neuron : row) {
-      testing::ReferenceNeuron copy;
+      test::ReferenceNeuron copy;
       copy.synapses = ToValues(neuron.GetSynapses());
       copy.previousWeightChange = ToValues(neuron.GetPreviousWeightChange());
       copy.bias = neuron.GetBias();

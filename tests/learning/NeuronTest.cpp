@@ -13,7 +13,7 @@
 namespace kw {
 namespace {
 
-using testing::VectorOf;
+using namespace kw::test;
 
 TEST(NeuronTest, ActivationPassesInputsThroughAndClampsTheOthers) {
   Neuron input(VectorOf({1.0}), 30.0, true, false);

@@ -11,7 +11,7 @@
 namespace kw {
 namespace {
 
-using testing::VectorOf;
+using namespace kw::test;
 
 // Counts the chromosomes it is given.
 class CountingOrganism : public Organism {

@@ -10,6 +10,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 // Reaches the default constructor, which refuses.
 class Unconfigured : public StatisticalDistribution {
  public:

@@ -9,6 +9,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 StatisticsCalculator<double> Holding(std::initializer_list<double> values) {
   StatisticsCalculator<double> calculator;
   for (double value : values) calculator.Add(value);

@@ -10,6 +10,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(TDistributionTest, DensityIsCauchyForOneDegreeAndNormalForMany) {
   TDistribution one(0.0, 1.0, 2.0);
   EXPECT_NEAR(1.0 / M_PI, one.F(0.0), 1e-6);

@@ -13,7 +13,7 @@
 namespace kw {
 namespace {
 
-using testing::VectorOf;
+using namespace kw::test;
 
 std::string ValuesOf(const Vector& vector) {
   return StdText(vector.GetAllMembers(nullptr).Find(String("Values")).GetValue());

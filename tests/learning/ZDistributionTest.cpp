@@ -9,6 +9,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(ZDistributionTest, StandardNormalHoldsNinetyFivePercentWithinOneNinetySix) {
   ZDistribution standard(0.0, 1.0);
   EXPECT_NEAR(0.95, standard.Integrate(-1.96, 1.96), 1e-3);

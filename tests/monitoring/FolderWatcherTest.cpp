@@ -16,7 +16,8 @@
 namespace kw {
 namespace {
 
-using test::AwaitCondition;
+using namespace kw::test;
+
 namespace fs = std::filesystem;
 
 // Counts the call-backs.

@@ -10,6 +10,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 class Filled : public BlockBuffer {
  public:
   explicit Filled(const std::string& text) { AddPending(Buffer(text.data(), static_cast<unsigned>(text.size()))); }

@@ -11,6 +11,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 // Upper-cases on Compress, lower-cases on Expand, and can be made to fail or
 // to report overlapping passes.
 class CaseCompressor : public Compressor {

@@ -11,6 +11,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(ConsoleWriterTest, WritesToTheChosenConsole) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();

@@ -12,7 +12,7 @@
 namespace kw {
 namespace {
 
-using kw::test::MemorySource;
+using namespace kw::test;
 
 TEST(DataSourceHandlerTest, HoldsClonesAndReleasesThem) {
   auto record = std::make_shared<MemorySource::Record>();

@@ -13,6 +13,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 Buffer Bytes(const std::string& text) {
   return Buffer(text.data(), static_cast<unsigned>(text.size()));
 }

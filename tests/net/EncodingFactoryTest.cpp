@@ -12,6 +12,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(EncodingFactoryTest, MakesEachEncoderByName) {
   struct Case {
     const char* name;

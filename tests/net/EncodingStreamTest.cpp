@@ -17,7 +17,7 @@
 namespace kw {
 namespace {
 
-using kw::test::MemorySource;
+using namespace kw::test;
 
 std::string Sample(size_t length) {
   std::string bytes(length, '\0');

@@ -14,7 +14,7 @@
 namespace kw {
 namespace {
 
-using kw::test::MemorySource;
+using namespace kw::test;
 
 class Bracketing : public InputStream {
  public:

@@ -17,7 +17,8 @@
 namespace kw {
 namespace {
 
-using kw::test::MemorySource;
+using namespace kw::test;
+
 using Strings = std::vector<std::string>;
 
 // Brackets every block, to show where blocks were cut.

@@ -16,7 +16,7 @@
 namespace kw {
 namespace {
 
-using kw::test::MemorySource;
+using namespace kw::test;
 
 class Sample : public Serializable {
  public:

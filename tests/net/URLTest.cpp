@@ -12,6 +12,7 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
 
 TEST(URLTest, ParsesItsParts) {
   struct Case {

@@ -8,6 +8,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 // Not an attribute; reaches an attribute list only through ObjectList::Add.
 class Other : public Serializable {
  public:

@@ -8,6 +8,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(ExpirableTest, NewRecordIsEternal) {
   const Expirable record;
   EXPECT_TRUE(record.IsEternal());

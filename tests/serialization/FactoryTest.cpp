@@ -9,6 +9,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 class Animal : public Serializable {
  public:
   Animal(const char* name, const char* sound) : sound_(sound) {

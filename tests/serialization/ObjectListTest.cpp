@@ -15,6 +15,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 // Counts live instances, to see what the lists copy and delete.
 class Counted : public Serializable {
  public:

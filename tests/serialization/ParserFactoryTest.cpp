@@ -10,6 +10,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(ParserFactoryTest, HoldsEveryParserUnderItsKey) {
   ParserFactory& factory = ParserFactory::Instance();
   for (const char* key :

@@ -7,6 +7,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(PathTest, ParsesAndPrints) {
   struct Case {
     const char* text;

@@ -18,6 +18,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 // A class with one member "a", as every Serializable writes its data.
 class Sample : public Serializable {
  public:

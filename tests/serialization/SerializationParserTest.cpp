@@ -10,6 +10,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(SerializationParserTest, PlainSyntax) {
   SerializationParser parser;
   AttributeList list;

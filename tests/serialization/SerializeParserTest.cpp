@@ -7,6 +7,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 class SerializeParserTest : public testing::Test {
  protected:
   SerializeParser parser;

@@ -7,6 +7,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(SerializedObjectTest, AppendsAndTakesItems) {
   SerializedObject list;
   list.Append(String("ab")).Append(String("")).Append(SerializedObject("3-a-b"));

@@ -7,6 +7,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 TEST(UrlEncodingTest, EncodesEverythingButLettersAndDigits) {
   EXPECT_EQ(UrlEncode(String("a b/c")), "a%20b%2fc");
   EXPECT_EQ(UrlEncode(String("Az09+")), "Az09%2b");

@@ -7,6 +7,8 @@
 namespace kw {
 namespace {
 
+using namespace kw::test;
+
 class XMLParserTest : public testing::Test {
  protected:
   XMLParser parser;

@@ -6,7 +6,7 @@
 
 #include "foundation/OleAutomation.h"
 
-namespace kw {
+namespace kw::test {
 
 // The units of a BSTR, zero units included.
 inline std::u16string Units(BSTR text) { return std::u16string(text, SysStringLen(text)); }
@@ -17,4 +17,4 @@ struct OwnedBSTR {
   ~OwnedBSTR() { SysFreeString(text); }
 };
 
-}  // namespace kw
+}  // namespace kw::test

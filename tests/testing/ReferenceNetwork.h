@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace kw::testing {
+namespace kw::test {
 
 using Values = std::vector<double>;
 
@@ -161,4 +161,4 @@ struct ReferenceNetwork {
   }
 };
 
-}  // namespace kw::testing
+}  // namespace kw::test

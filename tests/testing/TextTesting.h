@@ -13,7 +13,7 @@
 #include "foundation/Exception.h"
 #include "foundation/String.h"
 
-namespace kw {
+namespace kw::test {
 
 inline std::string StdText(const String& text) {
   return text.NotEmpty() ? std::string(text.Data(), text.Length()) : std::string();
@@ -22,12 +22,6 @@ inline std::string StdText(const String& text) {
 inline std::string StdText(const Buffer& bytes) {
   return bytes.NotEmpty() ? std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Length())
                           : std::string();
-}
-
-inline void PrintTo(const String& text, std::ostream* out) { *out << '"' << StdText(text) << '"'; }
-
-inline void PrintTo(const Buffer& bytes, std::ostream* out) {
-  *out << "Buffer \"" << StdText(bytes) << '"';
 }
 
 // ToString() of the Kind that action throws; names the mismatch otherwise.
@@ -43,6 +37,20 @@ std::string FailureOf(Action&& action) {
     return "(another kind) " + StdText(other.ToString());
   }
   return "(nothing thrown)";
+}
+
+}  // namespace kw::test
+
+// GoogleTest finds these by argument-dependent lookup, so they live beside
+// the types.
+namespace kw {
+
+inline void PrintTo(const String& text, std::ostream* out) {
+  *out << '"' << test::StdText(text) << '"';
+}
+
+inline void PrintTo(const Buffer& bytes, std::ostream* out) {
+  *out << "Buffer \"" << test::StdText(bytes) << '"';
 }
 
 }  // namespace kw

@@ -14,7 +14,7 @@
 
 #include "learning/Vector.h"
 
-namespace kw::testing {
+namespace kw::test {
 
 using Values = std::vector<double>;
 
@@ -57,4 +57,4 @@ inline ::testing::AssertionResult SameBits(const Vector& expected, const Vector&
   return SameBits(ToValues(expected), ToValues(actual));
 }
 
-}  // namespace kw::testing
+}  // namespace kw::test

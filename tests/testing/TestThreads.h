@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/Exception.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw::test {
 
@@ -31,7 +32,7 @@ class TestThreads {
       try {
         work();
       } catch (const Exception& failure) {
-        Record(failure.ToString().c_str());
+        Record(StdText(failure.ToString()));
       } catch (const std::exception& failure) {
         Record(failure.what());
       } catch (...) {
@@ -50,9 +51,9 @@ class TestThreads {
   }
 
  private:
-  void Record(const char* text) {
+  void Record(std::string text) {
     std::lock_guard<std::mutex> hold(lock_);
-    failures_.emplace_back(text);
+    failures_.push_back(std::move(text));
   }
 
   std::vector<std::thread> threads_;

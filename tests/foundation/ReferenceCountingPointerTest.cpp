@@ -14,7 +14,7 @@ using namespace kw::test;
 // Counts live instances so that leaks and double deletions show.
 class Tracked : public Object {
  public:
-  explicit Tracked(int value = 0) : value(value) { ++alive; }
+  explicit Tracked(int initial = 0) : value(initial) { ++alive; }
   Tracked(const Tracked& other) : Object(), value(other.value) {
     ++alive;
     ++copies;

@@ -169,8 +169,10 @@ uint64_t EnvironmentInformationProvider::GetUptimeSeconds() {
 }
 
 List<NewString> EnvironmentInformationProvider::ListFolder(const NewString& path, bool fullPath) {
-  const AttributeList entries = Folder(String(path)).List();
-  const String prefix = fullPath ? String(path).Replace(String("\\"), String("/"), true) : String();
+  // File-system paths use "/": a "\" (as "%NAME%\sub" gives) becomes one.
+  const String directory = Folder().MakePath(String(path));
+  const AttributeList entries = Folder(directory).List();
+  const String prefix = fullPath ? directory : String();
   List<NewString> items;
   for (int i = 0; i < entries.Count(); ++i) {
     const String& name = entries.Get(i).GetName();

@@ -73,23 +73,35 @@ TEST(WinsockSocketImplTest, AFailedStartUpThrowsAndCountsNoObject) {
   EXPECT_EQ(WinsockSocketImpl::GetReferenceCount(), 0);
 }
 
-TEST(WinsockSocketImplTest, ConcurrentObjectsStartTheLibraryOnce) {
-  ASSERT_EQ(WinsockSocketImpl::GetReferenceCount(), 0);
-  const unsigned startUps = WinsockSocketImpl::GetStartupCount();
+// Four threads make and destroy objects at once, count times each.
+void MakeObjectsOnFourThreads(int count) {
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
-  auto keeper = std::make_unique<WinsockSocketImpl>();  // holds the library started
   for (int i = 0; i < 4; ++i) {
-    threads.emplace_back([&go] {
+    threads.emplace_back([&go, count] {
       while (!go) std::this_thread::yield();
-      for (int j = 0; j < 200; ++j) WinsockSocketImpl socket;
+      for (int j = 0; j < count; ++j) WinsockSocketImpl socket;
     });
   }
   go = true;
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(WinsockSocketImpl::GetStartupCount(), startUps + 1);
-  keeper.reset();
+}
+
+TEST(WinsockSocketImplTest, ConcurrentObjectsKeepTheStartUpCountBalanced) {
+  ASSERT_EQ(WinsockSocketImpl::GetReferenceCount(), 0);
+  const unsigned startUps = WinsockSocketImpl::GetStartupCount();
+  const unsigned cleanUps = WinsockSocketImpl::GetCleanupCount();
+  {
+    WinsockSocketImpl keeper;  // holds the library started meanwhile
+    MakeObjectsOnFourThreads(200);
+    EXPECT_EQ(WinsockSocketImpl::GetStartupCount(), startUps + 1);
+  }
+  MakeObjectsOnFourThreads(200);
   EXPECT_EQ(WinsockSocketImpl::GetReferenceCount(), 0);
+  EXPECT_GT(WinsockSocketImpl::GetStartupCount(), startUps);
+  EXPECT_EQ(WinsockSocketImpl::GetStartupCount() - startUps,
+            WinsockSocketImpl::GetCleanupCount() - cleanUps)
+      << "every start-up is cleaned up once";
 }
 
 TEST(WinsockSocketImplTest, ConnectingToAClosedPortGivesTheConnectMessageWithTheErrorNumber) {

@@ -175,4 +175,20 @@ std::string ErrorText(int error) {
   return std::string(::strerror_r(error, text, sizeof text));
 }
 
+int RenamePathWithoutReplacing(std::string_view from, std::string_view to) {
+  std::string oldName, newName;
+  if (!SystemPath(from, &oldName) || !SystemPath(to, &newName)) return EINVAL;
+  if (::renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // The file system does not know the flag: link refuses an existing name.
+  if (::link(oldName.c_str(), newName.c_str()) != 0) return errno;
+  if (::unlink(oldName.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(newName.c_str());
+    return error;
+  }
+  return 0;
+}
+
 }  // namespace kw::platform

@@ -74,6 +74,10 @@ int GetStatus(std::string_view path, FileStatus* status);
 int ListDirectory(std::string_view path, std::vector<std::string>* names);
 // Renames from to to. Returns 0 or errno.
 int RenamePath(std::string_view from, std::string_view to);
+// Renames from to to unless to exists (EEXIST then, both left as they
+// were). Where the file system refuses the no-replace rename, a hard link
+// under the new name and removing the old one do the same. Returns 0 or errno.
+int RenamePathWithoutReplacing(std::string_view from, std::string_view to);
 // Removes a file or an empty directory. Returns 0 or errno.
 int RemovePath(std::string_view path);
 // The system's description of an errno value.

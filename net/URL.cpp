@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "foundation/Exception.h"
 #include "foundation/TextBuilder.h"
+#include "platform/Environment.h"
+#include "serialization/ParserFactory.h"
 
 namespace kw {
 namespace {
@@ -48,7 +50,7 @@ URL::URL(const String& text) { Parse(text); }
 
 URL::URL(const URL& other)
     : Object(other),
-      directory_(other.ExpandEnvironment()),
+      directory_(other.directory_),
       path_(other.path_),
       scheme_(other.scheme_),
       host_(other.host_),
@@ -59,7 +61,7 @@ URL::URL(const URL& other)
 
 URL& URL::operator=(const URL& other) {
   if (this == &other) return *this;
-  directory_ = other.ExpandEnvironment();
+  directory_ = other.directory_;
   path_ = other.path_;
   stem_ = String();
   extension_ = String();
@@ -73,6 +75,14 @@ URL& URL::operator=(const URL& other) {
 }
 
 void URL::SetScheme(const String& scheme) { scheme_ = UpperCase(View(scheme)); }
+
+AttributeList URL::GetQueryPairs() const {
+  return ParserFactory::Instance().GetParser(String("QueryStringParser"))->ReadAttributeList(queryPairs_);
+}
+
+void URL::SetQueryPairs(const AttributeList& pairs) {
+  queryPairs_ = ParserFactory::Instance().GetParser(String("QueryStringParser"))->WriteAttributeList(pairs);
+}
 
 unsigned short URL::DefaultPort(const String& scheme) {
   String lower = scheme;
@@ -136,10 +146,21 @@ void URL::Parse(String source) {
   }
 }
 
+// "?" + raw query and "?" + pairs as the rules give them, with one more "?"
+// where the plain form would read back differently: pairs holding "?" after
+// an empty raw query ("??a?b=c"), and a raw query holding "=" without pairs
+// ("?a=b?").
 String URL::QuerySuffix() const {
   TextBuilder suffix;
   if (rawQuery_.NotEmpty()) suffix.Add('?').Add(rawQuery_);
-  if (queryPairs_.NotEmpty()) suffix.Add('?').Add(queryPairs_);
+  if (queryPairs_.NotEmpty()) {
+    if (rawQuery_.Length() == 0 && View(queryPairs_).find('?') != std::string_view::npos) {
+      suffix.Add('?');
+    }
+    suffix.Add('?').Add(queryPairs_);
+  } else if (View(rawQuery_).find('=') != std::string_view::npos) {
+    suffix.Add('?');
+  }
   return suffix.ToString();
 }
 
@@ -153,7 +174,7 @@ String URL::ToString() const {
   if (local_) return GetRequestTarget();
   TextBuilder text;
   text.Add(scheme_).Add("://").Add(host_);
-  if (port_ != 0) text.Add(':').AddNumber(port_);
+  if (port_ != 0 || DefaultPort(scheme_) != 0) text.Add(':').AddNumber(port_);
   if (path_.NotEmpty()) text.Add('/').Add(path_);
   text.Add(QuerySuffix());
   return text.ToString();
@@ -168,14 +189,14 @@ String URL::ExpandEnvironment() const {
       directory.find('%', second + 1) != std::string_view::npos) {
     return directory_;
   }
-  const String name = Text(directory.substr(first + 1, second - first - 1));
-  const std::string variable(directory.substr(first + 1, second - first - 1));
-  const char* value = std::getenv(variable.c_str());
-  if (value == nullptr) {
+  const std::string_view variable = directory.substr(first + 1, second - first - 1);
+  const String name = Text(variable);
+  const std::optional<std::string> value = platform::EnvironmentValue(variable);
+  if (!value) {
     throw ItemNotFoundException(String("String ") + name +
                                 String(" was not found in the environment."));
   }
-  return directory_.Replace(String("%") + name + String("%"), String(value), true);
+  return directory_.Replace(String("%") + name + String("%"), Text(*value), true);
 }
 
 }  // namespace kw

@@ -5,6 +5,7 @@
 #include "foundation/Exception.h"
 #include "foundation/TextBuilder.h"
 #include "net/HTTPText.h"
+#include "net/Socket.h"
 
 namespace kw {
 
@@ -97,7 +98,7 @@ URL HTTPStream::RedirectTarget() const {
   if (!text.empty() && text.front() == '/') {
     TextBuilder absolute;
     absolute.Add(location_.GetScheme()).Add("://").Add(location_.GetHost()).Add(':')
-        .AddNumber(location_.GetPort()).Add(location);
+        .AddNumber(location_.GetPort().Get()).Add(location);
     target = URL(absolute.ToString());
   }
   if (location_.GetScheme() == "HTTPS" && target.GetScheme() != "HTTPS") {
@@ -155,8 +156,10 @@ Buffer HTTPStream::Flush() {
   return InputStream::Flush();
 }
 
-std::unique_ptr<DataSource> HTTPStream::OpenConnection(const URL&, unsigned) {
-  throw NotImplementedException(String("HTTPStream has no socket yet."));
+std::unique_ptr<DataSource> HTTPStream::OpenConnection(const URL& location, unsigned timeout) {
+  auto socket = std::make_unique<Socket>(location);
+  if (timeout != 0) socket->SetTimeout(timeout);
+  return socket;
 }
 
 }  // namespace kw

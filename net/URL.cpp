@@ -84,7 +84,7 @@ void URL::SetQueryPairs(const AttributeList& pairs) {
   queryPairs_ = ParserFactory::Instance().GetParser(String("QueryStringParser"))->WriteAttributeList(pairs);
 }
 
-unsigned short URL::DefaultPort(const String& scheme) {
+Port URL::DefaultPort(const String& scheme) {
   String lower = scheme;
   lower.ToLower();
   if (lower == "http") return 80;
@@ -130,7 +130,7 @@ void URL::Parse(String source) {
       port = ReadPort(text.substr(0, separator));
       text = After(text, separator);
     }
-    port_ = port >= 0 ? static_cast<unsigned short>(port) : DefaultPort(scheme_);
+    port_ = port >= 0 ? Port(static_cast<uint16_t>(port)) : DefaultPort(scheme_);
   }
 
   path_ = Text(text);
@@ -174,7 +174,7 @@ String URL::ToString() const {
   if (local_) return GetRequestTarget();
   TextBuilder text;
   text.Add(scheme_).Add("://").Add(host_);
-  if (port_ != 0 || DefaultPort(scheme_) != 0) text.Add(':').AddNumber(port_);
+  if (port_.Get() != 0 || DefaultPort(scheme_).Get() != 0) text.Add(':').AddNumber(port_.Get());
   if (path_.NotEmpty()) text.Add('/').Add(path_);
   text.Add(QuerySuffix());
   return text.ToString();

@@ -12,6 +12,7 @@
 
 #include "foundation/Object.h"
 #include "foundation/String.h"
+#include "net/Port.h"
 #include "serialization/AttributeList.h"
 
 namespace kw {
@@ -35,7 +36,7 @@ class URL : public Object {
   String GetScheme() const { return scheme_; }
   String GetHost() const { return host_; }
   String GetRawQuery() const { return rawQuery_; }
-  unsigned short GetPort() const { return port_; }
+  Port GetPort() const { return port_; }
   // The query pairs read with the "QueryStringParser" (sorted, the first of
   // a repeated name kept).
   AttributeList GetQueryPairs() const;
@@ -45,7 +46,7 @@ class URL : public Object {
   // Stored in upper case.
   void SetScheme(const String& scheme);
   void SetHost(const String& host) { host_ = host; }
-  void SetPort(unsigned short port) { port_ = port; }
+  void SetPort(const Port& port) { port_ = port; }
   // Replaces the pair text with the "QueryStringParser" text of pairs.
   void SetQueryPairs(const AttributeList& pairs);
 
@@ -67,7 +68,7 @@ class URL : public Object {
   String ExpandEnvironment() const;
 
   // The port a scheme uses when none is given (compared in lower case).
-  static unsigned short DefaultPort(const String& scheme);
+  static Port DefaultPort(const String& scheme);
 
  private:
   void Parse(String text);
@@ -81,7 +82,7 @@ class URL : public Object {
   String host_;
   String rawQuery_;
   String queryPairs_;
-  unsigned short port_ = 0;
+  Port port_;
   bool local_ = false;
 };
 

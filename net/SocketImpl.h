@@ -42,7 +42,7 @@ class SocketImpl : public Object {
   virtual IPAddress Resolve(const String& host) = 0;
   // One receive of at most count bytes; empty once the peer has closed.
   virtual Buffer Receive(unsigned count) = 0;
-  // Sends all of data.
+  // Sends all of data (connecting first when not connected).
   virtual void Send(const Buffer& data) = 0;
   virtual bool IsConnected() const = 0;
   // Opens the connection to the endpoint; nothing when already connected.

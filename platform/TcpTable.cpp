@@ -1,9 +1,6 @@
 #include "platform/TcpTable.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +11,7 @@
 #include <unordered_set>
 
 #include "platform/HostRoot.h"
+#include "platform/ProcessFiles.h"
 
 namespace kw::platform {
 
@@ -113,82 +111,47 @@ bool IsHeading(std::string_view line) {
   return start != std::string_view::npos && line.substr(start, 2) == "sl";
 }
 
-// The whole of a file whose size the system does not report (/proc).
-int ReadWholeFile(const std::string& path, std::string* text) {
-  int descriptor;
-  do {
-    descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return errno;
-  text->clear();
-  char block[16384];
-  int error = 0;
-  for (;;) {
-    const ssize_t got = read(descriptor, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) error = errno;
-    if (got <= 0) break;
-    text->append(block, static_cast<size_t>(got));
+bool IsSocketLink(const std::string& target, uint64_t* inode) {
+  constexpr std::string_view kPrefix = "socket:[";
+  if (target.size() < kPrefix.size() + 2 || target.compare(0, kPrefix.size(), kPrefix) != 0 ||
+      target.back() != ']') {
+    return false;
   }
-  close(descriptor);
-  return error;
+  return ParseDecimal(
+      std::string_view(target).substr(kPrefix.size(), target.size() - kPrefix.size() - 1), inode);
 }
 
-bool ReadLink(const std::string& path, std::string* target) {
-  char text[4096];
-  const ssize_t length = readlink(path.c_str(), text, sizeof text);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof text) return false;
-  target->assign(text, static_cast<size_t>(length));
-  return true;
-}
+struct SocketOwner {
+  int pid = 0;
+  std::string executable;
+};
 
-template <typename Visit>
-void ForEachEntry(const std::string& directoryPath, Visit visit) {
-  DIR* directory = opendir(directoryPath.c_str());
-  if (directory == nullptr) return;
-  while (const dirent* entry = readdir(directory)) visit(std::string_view(entry->d_name));
-  closedir(directory);
-}
-
-bool IsNumber(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
-}
-
-// The process of every wanted socket inode, from the "socket:[inode]" links
-// in /proc/PID/fd; one pass over the links.
-std::unordered_map<uint64_t, int> SocketOwners(const std::unordered_set<uint64_t>& wanted) {
-  std::unordered_map<uint64_t, int> owners;
-  if (wanted.empty()) return owners;
-  const std::string proc = HostPath("/proc");
-  ForEachEntry(proc, [&](std::string_view pid) {
-    if (!IsNumber(pid)) return;
-    const std::string fdDirectory = proc + "/" + std::string(pid) + "/fd";
-    ForEachEntry(fdDirectory, [&](std::string_view fd) {
-      std::string target;
-      if (!IsNumber(fd) || !ReadLink(fdDirectory + "/" + std::string(fd), &target)) return;
-      constexpr std::string_view kPrefix = "socket:[";
-      if (target.size() < kPrefix.size() + 2 || target.compare(0, kPrefix.size(), kPrefix) != 0 ||
-          target.back() != ']') {
-        return;
-      }
+// The owner of every wanted socket inode, from the "socket:[inode]" links in
+// /proc/PID/fd: one pass over the links. The executable is read through the
+// same open process directory, so a pid reused meanwhile is not misnamed.
+// Processes the caller may not inspect are skipped.
+std::unordered_map<uint64_t, SocketOwner> SocketOwners(const std::unordered_set<uint64_t>& wanted) {
+  std::unordered_map<uint64_t, SocketOwner> owners;
+  std::vector<unsigned long> ids;
+  if (wanted.empty() || ListProcessIds(&ids) != 0) return owners;
+  std::vector<std::string> targets;
+  for (unsigned long id : ids) {
+    ProcessDirectory process;
+    targets.clear();
+    if (process.Open(id) != 0 || process.ListDescriptorTargets(&targets) != 0) continue;
+    std::string executable;
+    bool named = false;
+    for (const std::string& target : targets) {
       uint64_t inode;
-      const std::string_view number =
-          std::string_view(target).substr(kPrefix.size(), target.size() - kPrefix.size() - 1);
-      if (!ParseDecimal(number, &inode) || wanted.count(inode) == 0) return;
-      owners.emplace(inode, static_cast<int>(std::stol(std::string(pid))));
-    });
-  });
+      if (!IsSocketLink(target, &inode) || wanted.count(inode) == 0) continue;
+      if (!named) {
+        executable = process.Executable();
+        named = true;
+      }
+      owners[inode] = SocketOwner{static_cast<int>(id), executable};
+    }
+  }
   return owners;
-}
-
-// The path of a process's executable; empty when it cannot be read.
-// TODO(host): use platform/ProcessFiles.h once it lands.
-std::string ExecutablePath(int pid) {
-  std::string path;
-  if (!ReadLink(HostPath("/proc/" + std::to_string(pid) + "/exe"), &path)) path.clear();
-  return path;
 }
 
 auto SortKey(const TcpTableRow& row) {
@@ -255,15 +218,12 @@ int ReadTcpTable(std::vector<TcpTableRow>* rows, std::string* badLine) {
   for (const TcpTableRow& row : *rows) {
     if (row.inode != 0) inodes.insert(row.inode);
   }
-  const std::unordered_map<uint64_t, int> owners = SocketOwners(inodes);
-  std::unordered_map<int, std::string> names;
+  const std::unordered_map<uint64_t, SocketOwner> owners = SocketOwners(inodes);
   for (TcpTableRow& row : *rows) {
     const auto owner = owners.find(row.inode);
     if (owner == owners.end()) continue;
-    row.pid = owner->second;
-    auto name = names.find(row.pid);
-    if (name == names.end()) name = names.emplace(row.pid, ExecutablePath(row.pid)).first;
-    row.processName = name->second;
+    row.pid = owner->second.pid;
+    row.processName = owner->second.executable;
   }
   std::stable_sort(rows->begin(), rows->end(), [](const TcpTableRow& a, const TcpTableRow& b) {
     return SortKey(a) < SortKey(b);

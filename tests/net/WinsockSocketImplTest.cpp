@@ -73,23 +73,35 @@ TEST(WinsockSocketImplTest, AFailedStartUpThrowsAndCountsNoObject) {
   EXPECT_EQ(WinsockSocketImpl::GetReferenceCount(), 0);
 }
 
-TEST(WinsockSocketImplTest, ConcurrentObjectsStartTheLibraryOnce) {
-  ASSERT_EQ(WinsockSocketImpl::GetReferenceCount(), 0);
-  const unsigned startUps = WinsockSocketImpl::GetStartupCount();
+// Four threads make and destroy objects at once, count times each.
+void MakeObjectsOnFourThreads(int count) {
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
-  auto keeper = std::make_unique<WinsockSocketImpl>();  // holds the library started
   for (int i = 0; i < 4; ++i) {
-    threads.emplace_back([&go] {
+    threads.emplace_back([&go, count] {
       while (!go) std::this_thread::yield();
-      for (int j = 0; j < 200; ++j) WinsockSocketImpl socket;
+      for (int j = 0; j < count; ++j) WinsockSocketImpl socket;
     });
   }
   go = true;
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(WinsockSocketImpl::GetStartupCount(), startUps + 1);
-  keeper.reset();
+}
+
+TEST(WinsockSocketImplTest, ConcurrentObjectsKeepTheStartUpCountBalanced) {
+  ASSERT_EQ(WinsockSocketImpl::GetReferenceCount(), 0);
+  const unsigned startUps = WinsockSocketImpl::GetStartupCount();
+  const unsigned cleanUps = WinsockSocketImpl::GetCleanupCount();
+  {
+    WinsockSocketImpl keeper;  // holds the library started meanwhile
+    MakeObjectsOnFourThreads(200);
+    EXPECT_EQ(WinsockSocketImpl::GetStartupCount(), startUps + 1);
+  }
+  MakeObjectsOnFourThreads(200);
   EXPECT_EQ(WinsockSocketImpl::GetReferenceCount(), 0);
+  EXPECT_GT(WinsockSocketImpl::GetStartupCount(), startUps);
+  EXPECT_EQ(WinsockSocketImpl::GetStartupCount() - startUps,
+            WinsockSocketImpl::GetCleanupCount() - cleanUps)
+      << "every start-up is cleaned up once";
 }
 
 TEST(WinsockSocketImplTest, ConnectingToAClosedPortGivesTheConnectMessageWithTheErrorNumber) {
@@ -105,6 +117,38 @@ TEST(WinsockSocketImplTest, ConnectingToAClosedPortGivesTheConnectMessageWithThe
                   std::to_string(port) + ". Winsock error is: 111");
   }
   EXPECT_FALSE(socket->IsConnected());
+}
+
+TEST(WinsockSocketImplTest, AConnectThatIsNeverAnsweredEndsAtTheLimit) {
+  // A listener that never accepts: once its queue is full the system drops
+  // further connection requests unanswered.
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const unsigned short port = ntohs(address.sin_port);
+  std::vector<std::unique_ptr<WinsockSocketImpl>> waiting;
+  std::string message;
+  std::string cause;
+  for (int i = 0; i < 16 && message.empty(); ++i) {
+    waiting.push_back(ConnectedTo(port, 200));
+    try {
+      waiting.back()->Connect();
+    } catch (const SocketException& failure) {
+      message = Std(failure.GetMessage());
+      if (failure.GetCause() != nullptr) cause = Std(failure.GetCause()->GetMessage());
+    }
+  }
+  close(listener);
+  EXPECT_EQ(message,
+            "A call to connect() has failed during a socket initialization routine during "
+            "connection to 127.0.0.1:" +
+                std::to_string(port) + ". Winsock error is: 110");
+  EXPECT_NE(cause.find("200 ms"), std::string::npos) << cause;
 }
 
 TEST(WinsockSocketImplTest, ReadOfTenReturnsTheFourBytesBeforeTheClose) {
@@ -370,6 +414,28 @@ TEST_F(WinsockSocketImplProcTest, ListeningAndEstablishedRowsCarryTheirOwnersPat
   EXPECT_EQ(rows[0].pid, 42);
   EXPECT_EQ(rows[0].processName, "/opt/mail:server/bin/relay");
   EXPECT_EQ(rows[0].ToText(LOCAL_PORT, false), "25");
+}
+
+TEST_F(WinsockSocketImplProcTest, ADualStackListenerGivesTwoRowsAndAnUnownedRowNoName) {
+  Write("proc/net/tcp", std::string(kHeading) +
+                            "   0: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 "
+                            "00000000  0 0 6001 1 0 100 0 0 10 0\n");
+  Write("proc/net/tcp6", std::string(kHeading) +
+                             "   0: 00000000000000000000000000000000:0016 "
+                             "00000000000000000000000000000000:0000 0A 00000000:00000000 "
+                             "00:00000000 00000000  0 0 6002 1 0 100 0 0 10 0\n");
+  Link("proc/7/fd/0", "/dev/null");
+  Link("proc/7/fd/5", "socket:[6001]");
+  Link("proc/7/exe", "/usr/sbin/sshd");
+  WinsockSocketImpl socket;
+  std::vector<std::string> texts;
+  for (const NewString& text : socket.GetListeningPorts(true)) texts.push_back(Std(String(text)));
+  EXPECT_EQ(texts, (std::vector<std::string>{"22:/usr/sbin/sshd", "22:"}));
+  const std::vector<TcpConnectionEntry> rows = socket.GetTcpConnections(2);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].localAddress, "0.0.0.0");
+  EXPECT_EQ(rows[1].localAddress, "::");
+  EXPECT_EQ(rows[1].pid, 0);
 }
 
 TEST_F(WinsockSocketImplProcTest, MalformedTablesFailWithTheTableMessage) {

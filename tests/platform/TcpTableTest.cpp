@@ -120,7 +120,9 @@ TEST(TcpTableTest, TheOutgoingCountIsReadFromTheIpColumns) {
     SCOPED_TRACE(sample.label);
     uint64_t count = 0;
     EXPECT_EQ(ParseOutRequests(sample.text, &count), sample.found);
-    if (sample.found) EXPECT_EQ(count, sample.count);
+    if (sample.found) {
+      EXPECT_EQ(count, sample.count);
+    }
   }
 }
 

@@ -128,8 +128,13 @@ void Trainer::SetTrainingFile(const String& name) {
 String Trainer::FilePathOfURL(const String& url) {
   const URL location(url);
   if (location.GetScheme() != "FILE" || location.IsLocal()) return location.GetPath();
-  TextBuilder path(location.GetPath().Length() + 1);
-  path.Add('/').Add(location.GetPath());
+  // "FILE:///" followed by an absolute path names that path: one leading
+  // "/", however many the text holds.
+  const String rest = location.GetPath();
+  unsigned start = 0;
+  while (start < rest.Length() && rest.Data()[start] == '/') ++start;
+  TextBuilder path(rest.Length() + 1);
+  path.Add('/').Add(rest.Data() + start, rest.Length() - start);
   return path.ToString();
 }
 

@@ -131,10 +131,11 @@ String Trainer::FilePathOfURL(const String& url) {
   // "FILE:///" followed by an absolute path names that path: one leading
   // "/", however many the text holds.
   const String rest = location.GetPath();
-  unsigned start = 0;
-  while (start < rest.Length() && rest.Data()[start] == '/') ++start;
-  TextBuilder path(rest.Length() + 1);
-  path.Add('/').Add(rest.Data() + start, rest.Length() - start);
+  const auto length = static_cast<size_t>(rest.Length());
+  size_t start = 0;
+  while (start < length && rest.Data()[start] == '/') ++start;
+  TextBuilder path(length + 1);
+  path.Add('/').Add(rest.Data() + start, length - start);
   return path.ToString();
 }
 

@@ -80,6 +80,15 @@ int RenamePath(std::string_view from, std::string_view to);
 int RenamePathWithoutReplacing(std::string_view from, std::string_view to);
 // Removes a file or an empty directory. Returns 0 or errno.
 int RemovePath(std::string_view path);
+// Replaces the file at path with count bytes so that, whatever happens
+// meanwhile (a crash, a kill, a full disk), the file holds either its old
+// content or the new one whole: the bytes go to a uniquely named temporary
+// file in the same folder, which is synced, given the target's permission
+// bits (new files get the usual 0666 less the umask) and renamed over the
+// target; then the folder is synced so the rename itself survives a crash.
+// On failure the temporary file is removed and the target is untouched.
+// Returns 0 or errno.
+int ReplaceFileDurably(const std::string& path, const void* bytes, size_t count);
 // The system's description of an errno value.
 std::string ErrorText(int error);
 

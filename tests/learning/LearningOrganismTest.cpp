@@ -172,13 +172,14 @@ TEST(LearningOrganismTest, ANetworkThatDoesNotFitTheChromosomeIsRefused) {
        "weights but its Chromosome holds 5 genes."},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
     AttributeList members;
     members.Add(String("Chromosome"), Chromosome(c.genes).Serialize().ToString());
     members.Add(String("NeuralNetwork"), c.network->Serialize().ToString());
     LearningOrganism read;
     const std::string before = StdText(read.Serialize().ToString());
     EXPECT_EQ(c.failure, FailureOf([&] { read.SetAllMembers(members, nullptr); }));
-    EXPECT_EQ(before, StdText(read.Serialize().ToString()));
+    EXPECT_TRUE(before == StdText(read.Serialize().ToString())) << "the organism changed";
   }
 }
 

@@ -44,9 +44,14 @@ char FillerFor(std::string_view separator) {
   return filler;
 }
 
+// The file read, one per process, removed when the process ends.
 const std::string& FilePath() {
-  static const std::string path = "/tmp/kw-line-file-fuzz-" + std::to_string(getpid());
-  return path;
+  struct Path {
+    ~Path() { std::remove(text.c_str()); }
+    std::string text;
+  };
+  static const Path path{"/tmp/kw-line-file-fuzz-" + std::to_string(getpid())};
+  return path.text;
 }
 
 void WriteFile(const std::string& bytes) {

@@ -1,6 +1,7 @@
 #include "learning/LearningOrganism.h"
 
 #include "foundation/Exception.h"
+#include "foundation/TextBuilder.h"
 #include "serialization/AttributeList.h"
 
 namespace kw {
@@ -68,16 +69,29 @@ AttributeList LearningOrganism::GetAllMembers(const SerializationParser* parser)
   return members;
 }
 
+// Reads both members before changing anything. The network, when present,
+// carries the weights and their momentum; its weights must be as many as the
+// genes, or the organism could be neither bred nor written back.
 void LearningOrganism::SetAllMembers(const AttributeList& members,
                                      const SerializationParser* parser) {
-  Organism::SetAllMembers(members, parser);
+  const Chromosome chromosome = ReadChromosome(members, parser);
   const Attribute* network = nullptr;
   try {
     network = &members.Find(String(kNeuralNetwork));
   } catch (const ItemNotFoundException&) {
-    return;  // the chromosome's weights stand
+    SetChromosome(chromosome);  // the chromosome's weights stand
+    return;
   }
-  network_.Deserialize(parser, network->GetValue());
+  NeuralNetwork read;
+  read.Deserialize(parser, network->GetValue());
+  const unsigned weights = read.GetWeights().Count();
+  if (weights != chromosome.Count()) {
+    TextBuilder message;
+    message.Add("The NeuralNetwork of a LearningOrganism holds ").AddNumber(weights);
+    message.Add(" weights but its Chromosome holds ").AddNumber(chromosome.Count()).Add(" genes.");
+    throw IncompatibleTypeException(message.ToString());
+  }
+  network_ = read;
 }
 
 }  // namespace kw

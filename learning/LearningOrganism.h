@@ -67,8 +67,9 @@ class LearningOrganism : public Organism, public Trainable {
   double Test(const Vector& input, const Vector& target, bool reset) override;
 
   AttributeList GetAllMembers(const SerializationParser* parser) const override;
-  // "Chromosome" builds the network; "NeuralNetwork", when present, then
-  // replaces it.
+  // "Chromosome" builds the network; "NeuralNetwork", when present, takes
+  // its place instead, and must hold as many weights as the chromosome has
+  // genes (else IncompatibleTypeException naming both, nothing changed).
   void SetAllMembers(const AttributeList& members, const SerializationParser* parser) override;
 
  private:

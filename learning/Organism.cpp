@@ -61,9 +61,14 @@ AttributeList Organism::GetAllMembers(const SerializationParser* parser) const {
 }
 
 void Organism::SetAllMembers(const AttributeList& members, const SerializationParser* parser) {
+  SetChromosome(ReadChromosome(members, parser));
+}
+
+Chromosome Organism::ReadChromosome(const AttributeList& members,
+                                    const SerializationParser* parser) {
   Chromosome chromosome;
   chromosome.Deserialize(parser, members.Find(String(kChromosome)).GetValue());
-  SetChromosome(chromosome);
+  return chromosome;
 }
 
 }  // namespace kw

@@ -59,6 +59,10 @@ class Organism : public Serializable {
   // Reads "Chromosome" and hands it to SetChromosome.
   void SetAllMembers(const AttributeList& members, const SerializationParser* parser) override;
 
+ protected:
+  // The "Chromosome" member read back.
+  static Chromosome ReadChromosome(const AttributeList& members, const SerializationParser* parser);
+
  private:
   // A copy of child with child's chromosome, wherever child keeps it.
   explicit Organism(std::unique_ptr<Organism> child);

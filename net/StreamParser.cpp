@@ -41,7 +41,33 @@ String StreamParser::WriteList(const AttributeList& attributes) const {
   if (output_ == nullptr) {
     throw NotInitializedException(String("Output stream not initialized in StreamParser."));
   }
-  output_->Write(SerializeParser::WriteList(attributes).GetBuffer());
+  const String text = SerializeParser::WriteList(attributes);
+  if (held_->empty()) {
+    output_->Write(text.GetBuffer());
+  } else {
+    held_->back().append(text.Data(), static_cast<size_t>(text.Length()));
+  }
+  return String();
+}
+
+String StreamParser::WriteMembers(const std::function<AttributeList()>& gather) const {
+  held_->emplace_back();
+  AttributeList members;
+  try {
+    members = gather();
+  } catch (...) {
+    held_->pop_back();
+    throw;
+  }
+  std::string nested = std::move(held_->back());
+  held_->pop_back();
+  WriteList(members);
+  if (nested.empty()) return String();
+  if (held_->empty()) {
+    output_->Write(Buffer(nested.data(), static_cast<unsigned>(nested.size())));
+  } else {
+    held_->back() += nested;
+  }
   return String();
 }
 

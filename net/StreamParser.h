@@ -2,19 +2,23 @@
 
 // The "Stream" parser: the "SERIALIZE" syntax bound to two streams. Lists
 // are written to the output stream instead of being returned, and read from
-// the input stream instead of from the text given, so an object serialized
-// through it puts two values on the stream (its properties, then its
-// members) and is read back in the same order:
+// the input stream instead of from the text given. An object serialized
+// through it puts its properties on the stream, then its members, then the
+// values of its nested objects in the same order, and is read back in that
+// order. The text that Serialize returns holds the object's layout without
+// the values; keep it to read the object back:
 //
-//   auto parser = ParserFactory::Instance().GetParser("Stream")->Clone();
-//   static_cast<StreamParser*>(parser)->SetStreams(input, output);
-//   neuron.Serialize(parser);            // the text goes to output
-//   copy.Deserialize(parser, String());  // read from input
+//   auto parser = std::make_unique<StreamParser>();
+//   parser->SetStreams(input, output);
+//   const SerializedObject text = neuron.Serialize(parser.get());  // values to output
+//   copy.Deserialize(parser.get(), text);                          // values from input
 //
 // The parser in the factory has no streams; set them on a copy. Copies share
 // the streams. One thread at a time.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "net/InputStream.h"
 #include "net/OutputStream.h"
@@ -40,10 +44,15 @@ class StreamParser : public SerializeParser {
   // or cut-off values fail as the "SERIALIZE" parser fails on such text.
   // Without an input stream: NotInitializedException.
   AttributeList ReadList(const String& text) const override;
+  // Writes the member list, then what the nested objects wrote meanwhile.
+  String WriteMembers(const std::function<AttributeList()>& gather) const override;
 
  private:
   std::shared_ptr<InputStream> input_;
   std::shared_ptr<OutputStream> output_;
+  // Lists held back while owners gather their members, innermost last;
+  // shared by copies as the streams are.
+  std::shared_ptr<std::vector<std::string>> held_ = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace kw

@@ -39,6 +39,16 @@ std::unique_ptr<Serializable> Factory::CreateFromSerialized(const SerializedObje
   return object;
 }
 
+std::unique_ptr<Serializable> Factory::CreateFromSerialized(const SerializedObject& text,
+                                                            const SerializationParser* parser) {
+  AttributeList properties;
+  AttributeList members;
+  Serializable::Split(parser, text, properties, members);
+  std::unique_ptr<Serializable> object = Create(Serializable::TypeOf(properties));
+  object->DeserializeSections(parser, properties, members);
+  return object;
+}
+
 const KeyedObjectList& Factory::GetPrototypes() {
   EnsurePopulated();
   return prototypes_;

@@ -45,8 +45,12 @@ class Factory {
   // is neither.
   Serializable* Get(const String& key);
   // A new object rebuilt from text: Create(the "TYPE" property of text),
-  // then Deserialize(text). Fails as Get and as Deserialize.
+  // then Deserialize(text). Fails as Get and as Deserialize. With a parser
+  // (null: "SERIALIZE"), the sections are read through it once, so a parser
+  // bound to a stream takes each value off the stream once.
   std::unique_ptr<Serializable> CreateFromSerialized(const SerializedObject& text);
+  std::unique_ptr<Serializable> CreateFromSerialized(const SerializedObject& text,
+                                                     const SerializationParser* parser);
   // The prototypes, sorted by key.
   const KeyedObjectList& GetPrototypes();
   // The factory's own name, used in messages.

@@ -319,7 +319,7 @@ void ObjectList::SetAllMembers(const AttributeList& members, const Serialization
 
 std::unique_ptr<Serializable> ObjectList::ReadElement(const SerializationParser* parser,
                                                       const SerializedObject& item) const {
-  if (factory_ != nullptr) return std::unique_ptr<Serializable>(factory_->CreateFromSerialized(item));
+  if (factory_ != nullptr) return factory_->CreateFromSerialized(item, parser);
   if (!prototype_) {
     throw NotInitializedException(String(
         "Neither a prototype nor a factory has been given for reading an ObjectList."));

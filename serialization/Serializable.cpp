@@ -61,7 +61,7 @@ SerializedObject Serializable::Serialize(const SerializationParser* parser) cons
     properties.Add(String(kDirective), DirectiveName(GetExpiredUseDirective()));
   }
   String propertyText = layout->WriteList(properties);
-  String memberText = layout->WriteList(GetAllMembers(layout));
+  String memberText = layout->WriteMembers([&] { return GetAllMembers(layout); });
   AttributeList sections;
   sections.Adopt(std::make_unique<Attribute>(String(kMembers), std::move(memberText)));
   sections.Adopt(std::make_unique<Attribute>(String(kProperties), std::move(propertyText)));
@@ -77,6 +77,13 @@ void Serializable::Deserialize(const SerializationParser* parser, const Serializ
   AttributeList properties;
   AttributeList members;
   Split(layout, text, properties, members);
+  DeserializeSections(layout, properties, members);
+}
+
+void Serializable::DeserializeSections(const SerializationParser* parser,
+                                       const AttributeList& properties,
+                                       const AttributeList& members) {
+  const SerializeParser* layout = ObjectLayoutParser(parser);
   ReadPropertyList(properties);
   ApplyProperties(properties);
   SetAllMembers(members, layout);

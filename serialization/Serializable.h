@@ -77,12 +77,16 @@ class Serializable : public Object, public Expirable {
   SerializedObject Serialize() const;
   // The object layout: WriteAttributeList of {"MEM" = WriteList(members),
   // "PROP" = WriteList(properties)}. The properties are written before the
-  // members.
+  // members, and these before the lists of nested objects (WriteMembers).
   virtual SerializedObject Serialize(const SerializationParser* parser) const;
   void Deserialize(const SerializedObject& text);
   // Rebuilds this object from text: the properties (type, name, lifetime)
   // first, then SetAllMembers with the members.
   virtual void Deserialize(const SerializationParser* parser, const SerializedObject& text);
+  // The second half of Deserialize: applies the properties and members that
+  // Split read, so a reader that needs the type first reads a stream once.
+  void DeserializeSections(const SerializationParser* parser, const AttributeList& properties,
+                           const AttributeList& members);
 
   // The class's own data. The base has none.
   virtual AttributeList GetAllMembers(const SerializationParser* parser) const;

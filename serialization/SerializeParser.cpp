@@ -28,4 +28,8 @@ AttributeList SerializeParser::ReadList(const String& text) const {
   return ReadAttributeList(text);
 }
 
+String SerializeParser::WriteMembers(const std::function<AttributeList()>& gather) const {
+  return WriteList(gather());
+}
+
 }  // namespace kw

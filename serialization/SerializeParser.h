@@ -16,6 +16,8 @@
 // ParsingException, a length beyond the text with IndexOutOfBoundsException
 // "The SubString specified exceeds the length of the original string.".
 
+#include <functional>
+
 #include "serialization/TaggedParser.h"
 
 namespace kw {
@@ -39,6 +41,12 @@ class SerializeParser : public TaggedParser {
   // two sections, the properties first).
   virtual String WriteList(const AttributeList& attributes) const;
   virtual AttributeList ReadList(const String& text) const;
+  // WriteList of the members that gather returns. Nested objects write
+  // their own lists while gather runs; a parser bound to a stream holds
+  // those back until the owner's member list is out, the order in which
+  // Deserialize takes them (an object's properties, its members, then the
+  // nested objects).
+  virtual String WriteMembers(const std::function<AttributeList()>& gather) const;
 
  protected:
   explicit SerializeParser(const char* key) : TaggedParser(key) {}

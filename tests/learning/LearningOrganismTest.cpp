@@ -151,6 +151,38 @@ TEST(LearningOrganismTest, AChromosomeAloneGivesTheWeightsButNotTheMomentum) {
   EXPECT_TRUE(grid.Data()[0].Data()[0].GetPreviousWeightChange().IsEmpty());
 }
 
+// Members whose "NeuralNetwork" and "Chromosome" disagree in size: such an
+// organism could not be bred, and its written form would not read back.
+TEST(LearningOrganismTest, ANetworkThatDoesNotFitTheChromosomeIsRefused) {
+  std::srand(13);
+  NeuralNetwork small;
+  small.SetTopology(LayerSizes{1, 1});
+  const LearningOrganism full;
+  struct Case {
+    const NeuralNetwork* network;
+    Vector genes;
+    std::string failure;
+  } cases[] = {
+      {&small, full.GetChromosome().GetGenes(),
+       "IncompatibleTypeException  -  The NeuralNetwork of a LearningOrganism holds " +
+           std::to_string(small.GetWeights().Count()) +
+           " weights but its Chromosome holds 1171 genes."},
+      {&full.GetNeuralNetwork(), Vector(0.5, 5),
+       "IncompatibleTypeException  -  The NeuralNetwork of a LearningOrganism holds 1171 "
+       "weights but its Chromosome holds 5 genes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    AttributeList members;
+    members.Add(String("Chromosome"), Chromosome(c.genes).Serialize().ToString());
+    members.Add(String("NeuralNetwork"), c.network->Serialize().ToString());
+    LearningOrganism read;
+    const std::string before = StdText(read.Serialize().ToString());
+    EXPECT_EQ(c.failure, FailureOf([&] { read.SetAllMembers(members, nullptr); }));
+    EXPECT_TRUE(before == StdText(read.Serialize().ToString())) << "the organism changed";
+  }
+}
+
 TEST(OrganismFactoryTest, MakesBothKindsFromTheirText) {
   OrganismFactory& factory = OrganismFactory::Instance();
   EXPECT_EQ("OrganismFactory", StdText(factory.GetFactoryName()));

@@ -112,6 +112,61 @@ TEST(StreamParserTest, SerializePutsThePropertiesFirstAndTheMembersSecond) {
   EXPECT_EQ(copy.bias_, "0.25");
 }
 
+// Holds a Sample and fails, if asked, after the Sample has been written.
+class Holder : public Serializable {
+ public:
+  Holder() { SetType(String("Holder")); }
+  Holder* Clone() const override { return new Holder(*this); }
+  AttributeList GetAllMembers(const SerializationParser* parser) const override {
+    AttributeList members;
+    members.Add(String("Inner"), inner_.Serialize(parser).ToString());
+    if (fail_) throw NotInitializedException(String("cannot gather"));
+    members.Add(String("Count"), String("2"));
+    return members;
+  }
+  void SetAllMembers(const AttributeList& members, const SerializationParser* parser) override {
+    count_ = members.Find(String("Count")).GetValue();
+    inner_.Deserialize(parser, members.Find(String("Inner")).GetValue());
+  }
+  Sample inner_;
+  String count_;
+  bool fail_ = false;
+};
+
+TEST(StreamParserTest, AnObjectsMembersComeBeforeThoseOfTheObjectsInIt) {
+  auto record = std::make_shared<MemorySource::Record>();
+  const auto parser = Bound(record);
+  Holder holder;
+  holder.inner_.bias_ = String("0.25");
+  const SerializedObject text = holder.Serialize(parser.get());
+  ASSERT_EQ(record->puts.size(), 3u);
+  EXPECT_NE(record->puts[0].find("6-Holder"), std::string::npos) << record->puts[0];
+  EXPECT_NE(record->puts[1].find("5-Count1-2"), std::string::npos) << record->puts[1];
+  EXPECT_NE(record->puts[2].find("6-Sample"), std::string::npos) << record->puts[2];
+  EXPECT_NE(record->puts[2].find("4-Bias4-0.25"), std::string::npos) << record->puts[2];
+
+  record->input = record->puts[0] + record->puts[1] + record->puts[2];
+  Holder copy;
+  copy.Deserialize(parser.get(), text);
+  EXPECT_EQ(copy.count_, "2");
+  EXPECT_EQ(copy.inner_.bias_, "0.25");
+}
+
+TEST(StreamParserTest, AFailedObjectLeavesNothingHeldBack) {
+  auto record = std::make_shared<MemorySource::Record>();
+  const auto parser = Bound(record);
+  Holder holder;
+  holder.fail_ = true;
+  EXPECT_EQ(FailureOf([&] { holder.Serialize(parser.get()); }),
+            "NotInitializedException  -  cannot gather");
+  record->puts.clear();
+  AttributeList list;
+  list.Add(String("Bias"), String("0.5"));
+  parser->WriteList(list);
+  ASSERT_EQ(record->puts.size(), 1u);
+  EXPECT_EQ(record->puts[0], "14-11-4-Bias3-0.5");
+}
+
 TEST(StreamParserTest, MalformedOrCutOffValuesFail) {
   struct Case {
     const char* input;

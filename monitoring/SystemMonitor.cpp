@@ -7,6 +7,10 @@
 #include "foundation/Time.h"
 #include "host/File.h"
 #include "learning/Vector.h"
+#include "net/SMTPClient.h"
+#include "net/SMTPRequest.h"
+#include "net/URL.h"
+#include "net/WinsockSocketImpl.h"
 #include "serialization/ParserFactory.h"
 
 namespace kw {
@@ -403,9 +407,99 @@ AttributeList SystemMonitor::LoadSMTPConfig() {
   }
 }
 
+namespace {
+
+const char kAlertSubject[] = "Lanthor System Activity Alert for Host: %h";
+const char kAlertTemplate[] =
+    "Hello,\r\n\r\nThis is the Kestrelward Lanthor Agent running on host %h. I have detected "
+    "suspicious activity on this computer that requires your prompt review. The activity below "
+    "contributed to this alert:\r\n\r\n\t%d\r\n\r\nA prompt review of this activity is highly "
+    "recommended.";
+
+// text with every CR written as "\r" and every LF as "\n", so that observed
+// names cannot add lines of their own to a mail.
+String WithoutLineBreaks(const String& text) {
+  return text.Replace(String("\r"), String("\\r"), true).Replace(String("\n"), String("\\n"), true);
+}
+
+// The recipients of a "a@x;b@y" text, blanks around each dropped.
+List<NewString> Recipients(const String& text) {
+  List<NewString> recipients;
+  for (const NewString& piece : NewString(text).Split(NewString(";"))) {
+    unsigned first = 0;
+    unsigned end = piece.Count();
+    while (first < end && piece.Data()[first] == ' ') ++first;
+    while (end > first && piece.Data()[end - 1] == ' ') --end;
+    if (end > first) recipients.Append(piece.SubString(first, end - first));
+  }
+  return recipients;
+}
+
+// "smtp://" + server, with the mail port when the setting names none.
+URL MailServer(const String& server) {
+  TextBuilder location;
+  location.Add("smtp://").Add(server);
+  if (!server.Contains(':')) location.Add(":25");
+  return URL(location.ToString());
+}
+
+}  // namespace
+
 void SystemMonitor::SendEmail(Message& message) {
-  (void)message;
-  throw NotImplementedException(String("SystemMonitor::SendEmail() is not available yet."));
+  String body;
+  try {
+    message.Get(String(Message::kFrom));
+    body = message.Get(String(Message::kBody));
+  } catch (const Exception& failure) {
+    NotInitializedException missing(String("Message is not actionable in SystemMonitor."));
+    missing += failure;
+    throw missing;
+  }
+  String recipientsText;
+  String server;
+  List<NewString> recipients;
+  try {
+    const AttributeList configuration = LoadSMTPConfig();
+    recipientsText = configuration.Find(String("Send Alerts To")).GetValue();
+    server = configuration.Find(String("SMTP Server")).GetValue();
+    recipients = Recipients(recipientsText);
+    if (recipients.IsEmpty() || !server.NotEmpty()) {
+      throw IOException(String("No recipients or no mail server are configured."));
+    }
+  } catch (const Exception& failure) {
+    IOException unconfigured(String("Email alerts are not configured"));
+    unconfigured += failure;
+    throw unconfigured;
+  } catch (...) {
+    throw IOException(String("Email alerts are not configured"));
+  }
+  try {
+    const String host =
+        WithoutLineBreaks(WinsockSocketImpl().GetHostInfo().Get(0).GetName());
+    const String activity =
+        WithoutLineBreaks(body).Replace(String(";"), String("\r\n\t"), true);
+    SMTPRequest mail;
+    mail.SetFrom(recipientsText);
+    mail.SetTo(recipientsText);
+    mail.SetSubject(String(kAlertSubject).Replace(String("%h"), host, true));
+    mail.SetBody(String(kAlertTemplate)
+                     .Replace(String("%h"), host, true)
+                     .Replace(String("%d"), activity, true));
+    // The headers keep the recipients text; the envelope names each one.
+    mail.SetEnvelopeSender(*recipients.begin());
+    mail.SetEnvelopeRecipients(recipients);
+    SMTPClient client;
+    client.Connect(MailServer(server));
+    client.Transact(mail);
+  } catch (const Exception& failure) {
+    IOException unsent(String("Error encountered while attempting to send email"));
+    unsent += failure;
+    LogToEventLog(NewString(String("Alert mail not sent: ") + unsent.StackTrace(String(","))));
+    throw unsent;
+  } catch (...) {
+    LogToEventLog(NewString("Alert mail not sent: Unrecognized error while attempting to send email"));
+    throw IOException(String("Unrecognized error while attempting to send email"));
+  }
 }
 
 void SystemMonitor::HandleReaction(Message& message) {

@@ -266,32 +266,34 @@ TEST_F(LogFileTest, AFileMovedOrRemovedFromOutsideIsBegunAfresh) {
             (std::vector<std::string>{"three", "four"}));
 }
 
+// Runs in a child process: the file may grow by 10 bytes only after its
+// first row, so the second row is written in part. Ends the process with 0
+// when that row failed and the file was cut back to the first.
+[[noreturn]] void WriteBeyondTheFileSizeLimit(const TemporaryDirectory& home) {
+  const std::string path = (home.Path() / "KestrelwardEventLog.kwl").string();
+  ActivityLog log;
+  log.WriteLine(String("a whole row"));
+  const auto whole = std::filesystem::file_size(path);
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{whole + 10, whole + 10};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  bool failed = false;
+  try {
+    log.WriteLine(String("a row much longer than the ten bytes left"));
+  } catch (const FileException&) {
+    failed = true;
+  }
+  const std::string content = home.Read("KestrelwardEventLog.kwl");
+  const bool cutBack = failed && std::filesystem::file_size(path) == whole &&
+                       content.size() > 13 && content.substr(content.size() - 13) == "a whole row\r\n";
+  std::filesystem::remove_all(home.Path());  // the child ends without destructors
+  std::_Exit(cutBack ? 0 : 1);
+}
+
 TEST_F(LogFileTest, ARowThatFailsPartWayIsCutBackToTheLastWholeRow) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TemporaryDirectory home(true);
-  const std::string path = (home.Path() / "KestrelwardEventLog.kwl").string();
-  EXPECT_EXIT(
-      {
-        ActivityLog log;
-        log.WriteLine(String("a whole row"));
-        const auto whole = std::filesystem::file_size(path);
-        // The file may grow by 10 bytes only: the next row is written in part.
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{whole + 10, whole + 10};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        bool failed = false;
-        try {
-          log.WriteLine(String("a row much longer than the ten bytes left"));
-        } catch (const FileException&) {
-          failed = true;
-        }
-        const bool cutBack = failed && std::filesystem::file_size(path) == whole &&
-                             Texts(home.Read("KestrelwardEventLog.kwl")) ==
-                                 std::vector<std::string>{"a whole row"};
-        std::filesystem::remove_all(home.Path());  // the child ends without destructors
-        std::_Exit(cutBack ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(WriteBeyondTheFileSizeLimit(home), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LogFileTest, LostLinesAreReportedOnceAndCountedWhenWritingWorksAgain) {

@@ -101,6 +101,14 @@ int ReadLinkTarget(const std::string& path, std::string* target) {
   return ReadLinkTargetAt(AT_FDCWD, path, target);
 }
 
+int ReadWholeFile(const std::string& path, std::string* text) {
+  const int descriptor = OpenRetrying(AT_FDCWD, path.c_str(), O_RDONLY);
+  if (descriptor < 0) return errno;
+  const int error = ReadWhole(descriptor, text);
+  ::close(descriptor);
+  return error;
+}
+
 std::string ReadProcessExecutable(unsigned long id) {
   ProcessDirectory process;
   if (process.Open(id) != 0) return std::string();

@@ -35,6 +35,10 @@ int ReadLinkTarget(const std::string& path, std::string* target);
 // The same for name relative to the open directory directory.
 int ReadLinkTargetAt(int directory, const std::string& name, std::string* target);
 
+// The whole content of the file path, read to its end (files of /proc
+// report size 0). Returns 0 or errno.
+int ReadWholeFile(const std::string& path, std::string* text);
+
 // The full path of process id's executable (/proc/PID/exe under the host
 // root), " (deleted)" kept when the file is gone; empty on any failure.
 std::string ReadProcessExecutable(unsigned long id);

@@ -56,6 +56,7 @@ SystemMonitor::SystemMonitor(const SystemMonitor& other)
       dataRecord_(other.dataRecord_),
       monitoringLog_(other.monitoringLog_),
       activations_(other.activations_),
+      quarantine_(other.quarantine_),
       restartPeriod_(other.restartPeriod_),
       restartHook_(other.restartHook_) {
   AdoptSubMonitors();
@@ -68,6 +69,7 @@ SystemMonitor& SystemMonitor::operator=(const SystemMonitor& other) {
     dataRecord_ = other.dataRecord_;
     monitoringLog_ = other.monitoringLog_;
     activations_ = other.activations_;
+    quarantine_ = other.quarantine_;
     restartPeriod_ = other.restartPeriod_;
     restartHook_ = other.restartHook_;
     AdoptSubMonitors();
@@ -514,7 +516,9 @@ void SystemMonitor::HandleReaction(Message& message) {
     throw missing;
   }
   if (monitor == "Windows Folder") {
-    throw NotImplementedException(String("quarantine pending"));
+    // The description is one path, whatever it holds.
+    quarantine_.QuarantineFile(description);
+    return;
   }
   throw NotImplementedException(Text({String("Error detected during a call to HandleReaction."),
                                       String(". Reaction for monitor '"), monitor,

@@ -37,6 +37,7 @@
 #include <functional>
 
 #include "host/ActivityLog.h"
+#include "host/Quarantine.h"
 #include "monitoring/Monitor.h"
 #include "net/DataSourceHandler.h"
 #include "serialization/AttributeList.h"
@@ -114,6 +115,7 @@ class SystemMonitor : public Monitor {
   DataSourceHandler dataRecord_;
   ActivityLog monitoringLog_;
   DataSourceHandler activations_;
+  Quarantine quarantine_;
   int64_t restartPeriod_ = kDefaultRestartPeriod;
   std::function<void()> restartHook_;
 };

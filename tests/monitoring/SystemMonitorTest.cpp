@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,8 +14,10 @@
 
 #include "foundation/Exception.h"
 #include "monitoring/FolderWatcher.h"
+#include "net/WinsockSocketImpl.h"
 #include "tests/monitoring/MonitorTesting.h"
 #include "tests/testing/Await.h"
+#include "tests/testing/SmtpPeer.h"
 #include "tests/testing/TemporaryDirectory.h"
 
 namespace kw {
@@ -270,6 +276,219 @@ TEST_F(SystemMonitorTest, AnUnwritableMonitoringLogIsReportedInTheEventLog) {
                             0),
             0u)
       << events[1];
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+
+using namespace kw::test;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+class AlertTest : public ::testing::Test {
+ protected:
+  void Configure(const std::string& recipients, const std::string& server) {
+    AttributeList configuration;
+    configuration.Add(String("Send Alerts To"), String(recipients.c_str()));
+    configuration.Add(String("SMTP Server"), String(server.c_str()));
+    home_.Write("KestrelwardSMTPConfig.kwl",
+                StdText(ParserFactory::ParserOrDefault(nullptr).WriteAttributeList(configuration)));
+  }
+  static Message Alert(const std::string& body) {
+    Message alert;
+    alert.Set(String("To"), String("System"));
+    alert.Set(String("From"), String("Aggregation"));
+    alert.Set(String("ResidualStrength"), String("\x01"));
+    alert.Set(String("Body"), String(body.c_str()));
+    return alert;
+  }
+  static std::string Host() { return StdText(WinsockSocketImpl().GetHostInfo().Get(0).GetName()); }
+  std::string EventLog() const { return home_.Read("KestrelwardEventLog.kwl"); }
+
+  TemporaryDirectory home_{true};
+};
+
+TEST_F(AlertTest, TheCodeOneKindIsLoggedAndMailedToEachRecipient) {
+  SmtpPeer server;
+  Configure("a@x;b@y", server.Server());
+  SystemMonitor system;
+  Message alert = Alert("/tmp/a;/tmp/b");
+  system.DeliverMessage(alert);
+
+  EXPECT_EQ(LogTexts(home_.Read("KestrelwardMonitoring.kwl")).back(),
+            "Aggregation||\x01|/tmp/a;/tmp/b||");
+  const std::vector<SmtpEvent> events = server.Events();
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[1], (SmtpEvent{"MAIL", "a@x"}));
+  EXPECT_EQ(events[2], (SmtpEvent{"RCPT", "a@x"}));
+  EXPECT_EQ(events[3], (SmtpEvent{"RCPT", "b@y"}));
+  const std::string& data = events[4].value;
+  const std::string host = Host();
+  EXPECT_NE(data.find("From: a@x;b@y\r\n"), std::string::npos) << data;
+  EXPECT_NE(data.find("To: a@x;b@y\r\n"), std::string::npos) << data;
+  EXPECT_NE(data.find("Subject: Lanthor System Activity Alert for Host: " + host + "\r\n"),
+            std::string::npos)
+      << data;
+  EXPECT_NE(data.find("\r\n\r\nHello,\r\n\r\nThis is the Kestrelward Lanthor Agent running on host " +
+                      host +
+                      ". I have detected suspicious activity on this computer that requires your "
+                      "prompt review. The activity below contributed to this alert:\r\n\r\n"
+                      "\t/tmp/a\r\n\t/tmp/b\r\n\r\nA prompt review of this activity is highly "
+                      "recommended."),
+            std::string::npos)
+      << data;
+}
+
+TEST_F(AlertTest, OneRecipientGivesThePlainDialogueAndLineBreaksStayOutOfTheMail) {
+  SmtpPeer server;
+  Configure("admin@site", server.Server());
+  SystemMonitor system;
+  Message alert = Alert("x\r\nSubject: forged;y");
+  system.DeliverMessage(alert);
+  const std::vector<SmtpEvent> events = server.Events();
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].kind, "HELO");
+  EXPECT_EQ(events[1], (SmtpEvent{"MAIL", "admin@site"}));
+  EXPECT_EQ(events[2], (SmtpEvent{"RCPT", "admin@site"}));
+  EXPECT_NE(events[3].value.find("\tx\\r\\nSubject: forged\r\n\ty\r\n"), std::string::npos)
+      << events[3].value;
+}
+
+TEST_F(AlertTest, AMailThatCannotGoOutFailsTheDeliveryWithItsCause) {
+  SmtpPeer refusing(true);
+  struct Case {
+    const char* label;
+    std::string recipients;
+    std::string server;
+    bool configured;
+    std::string message;
+  } cases[] = {
+      {"no configuration", "", "", false, "Email alerts are not configured"},
+      {"no recipients", " ; ", refusing.Server(), true, "Email alerts are not configured"},
+      {"refused recipient", "a@x", refusing.Server(), true,
+       "Error encountered while attempting to send email"},
+      {"no server listening", "a@x", "127.0.0.1:1", true,
+       "Error encountered while attempting to send email"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(home_.Path() / "KestrelwardSMTPConfig.kwl");
+    if (c.configured) Configure(c.recipients, c.server);
+    SystemMonitor system;
+    Message alert = Alert("x");
+    try {
+      system.DeliverMessage(alert);
+      ADD_FAILURE() << "no failure";
+    } catch (const IOException& failure) {
+      EXPECT_EQ(StdText(failure.GetMessage()), c.message);
+      EXPECT_NE(failure.GetCause(), nullptr);
+    }
+  }
+  EXPECT_NE(EventLog().find("Alert mail not sent: IOException  -  Error encountered while "
+                            "attempting to send email,"),
+            std::string::npos);
+  // The refused mail never got to its message.
+  for (const SmtpEvent& event : refusing.Events()) EXPECT_NE(event.kind, "DATA");
+}
+
+TEST_F(AlertTest, AReactionQuarantinesTheReportedFileOrSaysWhyNot) {
+  SystemMonitor system;
+  home_.Write("suspect * part.txt", "x");
+  struct Case {
+    std::string monitor;
+    std::string description;
+    std::string outcome;
+  } cases[] = {
+      {"Windows Folder", (home_.Path() / "suspect * part.txt").string(), "Success"},
+      {"Windows Folder", (home_.Path() / "missing.txt").string(), "Failed_UnkErr"},
+      {"Windows Folder", "", "Failed_UnkErr"},
+      {"Running Processes", "/usr/bin/x", "Failed_NotImpl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.monitor + " " + c.description);
+    Message reaction;
+    reaction.Set(String("To"), String("System"));
+    reaction.Set(String("From"), String("Community"));
+    reaction.Set(String("ResidualStrength"), String("(REACT)"));
+    reaction.Set(String("Monitor"), String(c.monitor.c_str()));
+    reaction.Set(String("Description"), String(c.description.c_str()));
+    system.DeliverMessage(reaction);
+    EXPECT_EQ(StdText(reaction.Get(String("SuccessOrFailure"))), c.outcome);
+  }
+  EXPECT_TRUE(fs::exists(home_.Path() / "suspect * part.txt.kwq"));
+  EXPECT_FALSE(fs::exists(home_.Path() / "suspect * part.txt"));
+  EXPECT_EQ(LogTexts(home_.Read("KestrelwardMonitoring.kwl")).size(), 1u);  // reactions are no rows
+  EXPECT_NE(EventLog().find("(Failed_UnkErr): FileException"), std::string::npos) << EventLog();
+}
+
+// A monitor that takes a while over each cycle and saves what it holds when
+// it is stopped, writing each step to a file.
+class SavingMonitor : public TestMonitor {
+ public:
+  SavingMonitor(const std::string& name, std::string journal)
+      : TestMonitor(name, ""), journal_(std::move(journal)) {}
+  SavingMonitor* Clone() const override { return new SavingMonitor(*this); }
+  ~SavingMonitor() override { StopCycles(); }
+  void DoJob() override {
+    Note("cycle begins");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Note("cycle ends");
+  }
+  void Stop() override {
+    TestMonitor::Stop();
+    Note("saved");
+  }
+  void Note(const std::string& step) const { std::ofstream(journal_, std::ios::app) << step << "\n"; }
+
+ private:
+  std::string journal_;
+};
+
+[[noreturn]] void RunUntilTheScheduledRestart(const fs::path& home) {
+  setenv("KESTRELWARD_HOME", home.c_str(), 1);
+  const std::string journal = (home / "journal").string();
+  auto* system = new TestSystemMonitor;  // never destroyed: the process ends
+  system->SetRestartPeriod(1);
+  system->SetRestartHook([journal] { std::ofstream(journal, std::ios::app) << "hook\n"; });
+  SavingMonitor saver("Saver", journal);
+  system->Add(&saver);
+  system->Start();
+  std::this_thread::sleep_for(std::chrono::seconds(60));
+  std::_Exit(1);  // no restart came
+}
+
+TEST(RestartTest, TheDailyRestartStopsTheTreeSavesAndEndsWithStatus255) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child process runs this test again: both find the directory by name.
+  if (std::getenv("KW_RESTART_TEST_HOME") == nullptr) {
+    const fs::path home =
+        fs::temp_directory_path() / ("kw-restart-" + std::to_string(::getpid()));
+    setenv("KW_RESTART_TEST_HOME", home.c_str(), 1);
+  }
+  const fs::path home = std::getenv("KW_RESTART_TEST_HOME");
+  fs::create_directories(home);
+  EXPECT_EXIT(RunUntilTheScheduledRestart(home), ::testing::ExitedWithCode(255), "");
+
+  std::ifstream in(home / "journal");
+  Lines steps;
+  for (std::string line; std::getline(in, line);) steps.push_back(line);
+  ASSERT_GE(steps.size(), 4u);
+  EXPECT_EQ(Lines(steps.end() - 3, steps.end()), (Lines{"cycle ends", "saved", "hook"}));
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "cycle begins"),
+            std::count(steps.begin(), steps.end(), "cycle ends"));
+
+  std::ifstream rowsIn(home / "KestrelwardMonitoring.kwl");
+  const std::string rows((std::istreambuf_iterator<char>(rowsIn)), std::istreambuf_iterator<char>());
+  EXPECT_NE(rows.find(",System||0.99|Signalling scheduled re-start||\r\n"), std::string::npos);
+  std::ifstream eventsIn(home / "KestrelwardEventLog.kwl");
+  const std::string events((std::istreambuf_iterator<char>(eventsIn)),
+                           std::istreambuf_iterator<char>());
+  EXPECT_NE(events.find("Monitor System reports: Monitors stopped.\r\n"), std::string::npos);
+  fs::remove_all(home);
+  unsetenv("KW_RESTART_TEST_HOME");
 }
 
 }  // namespace

@@ -114,8 +114,14 @@ void Monitor::CopyFrom(const Monitor& other) {
 Monitor::~Monitor() { StopCycles(); }
 
 void Monitor::StopCycles() noexcept {
+  try {
+    ForbidWatcher();
+  } catch (...) {
+    // A lock that cannot be taken leaves the flag; the stops below still run.
+  }
   if (watcher_ != nullptr) watcher_->Shutdown();
   Shutdown();
+  if (watcher_ != nullptr) watcher_->Shutdown();  // one the last cycle started
 }
 
 NewString Monitor::GetName() const {
@@ -337,7 +343,14 @@ void Monitor::RunCycle(const NewString& name) {
 }
 
 void Monitor::StartWatcher(const NewString& name) {
+  {
+    std::lock_guard<std::mutex> guard(watcherLock_);
+    // A stopped monitor's cycle, ending after the stop, starts nothing.
+    if (!watcherAllowed_ || watcher_->IsRunning()) return;
+  }
   LogToEventLog(Quoted("Monitor '", name, "' starting watcher."));
+  std::lock_guard<std::mutex> guard(watcherLock_);
+  if (!watcherAllowed_) return;
   watcher_->Start();
   LogToEventLog(Quoted("Monitor '", name, "' watcher started."));
 }
@@ -420,6 +433,10 @@ void Monitor::OnChange() {
 }
 
 void Monitor::Start() {
+  {
+    std::lock_guard<std::mutex> guard(watcherLock_);
+    watcherAllowed_ = true;
+  }
   Job::Start();
   {
     std::lock_guard<std::mutex> guard(recordLock_);
@@ -427,14 +444,21 @@ void Monitor::Start() {
       record_.state = baselined_.load() ? MonitorCycleRecord::BASELINED : MonitorCycleRecord::BASELINING;
     }
   }
-  if (baselined_.load() && watcher_ != nullptr && !watcher_->IsRunning()) watcher_->Start();
+  if (baselined_.load() && watcher_ != nullptr) StartWatcher(GetName());
 }
 
 void Monitor::Stop() {
+  ForbidWatcher();
   if (watcher_ != nullptr) watcher_->Stop();
   Job::Stop();
   std::lock_guard<std::mutex> guard(recordLock_);
   record_.state = MonitorCycleRecord::STOPPED;
+}
+
+void Monitor::ForbidWatcher() {
+  // Waits for a watcher start in progress, so that the stop below sees it.
+  std::lock_guard<std::mutex> guard(watcherLock_);
+  watcherAllowed_ = false;
 }
 
 SerializedObject Monitor::Serialize(const SerializationParser* parser) const {

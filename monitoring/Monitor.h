@@ -190,7 +190,9 @@ class Monitor : public Job, public Serializable, public ChangeListener {
   void ReportChanges();
   void RunCycle(const NewString& name);
   void ResetBaseline();
+  // Starts the watcher unless it runs or the monitor has been stopped.
   void StartWatcher(const NewString& name);
+  void ForbidWatcher();
   void RecordCycleEnd(const Exception* failure);
   // Sends message, reporting delivery failures to the caller.
   void Send(Message message) { DeliverMessage(message); }
@@ -199,6 +201,8 @@ class Monitor : public Job, public Serializable, public ChangeListener {
   List<NewString> items_;
   SystemMonitor* systemMonitor_ = nullptr;
   std::unique_ptr<FolderWatcher> watcher_;
+  std::mutex watcherLock_;  // orders watcher starts against stops
+  bool watcherAllowed_ = true;
   std::atomic<bool> baselined_{false};
   NewString factoryItem_;
   NewString method_;

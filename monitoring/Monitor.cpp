@@ -339,7 +339,7 @@ void Monitor::RunCycle(const NewString& name) {
     std::lock_guard<std::mutex> guard(recordLock_);
     record_.itemsInLastBaseline = record_.itemsNow;
   }
-  if (watcher_ != nullptr && !watcher_->IsRunning()) StartWatcher(name);
+  if (watcher_ != nullptr) StartWatcher(name);
 }
 
 void Monitor::StartWatcher(const NewString& name) {

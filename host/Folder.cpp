@@ -1,5 +1,6 @@
 #include "host/Folder.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ AttributeList Folder::List() const {
   const int error = platform::ListDirectory(ViewOf(path_), &names);
   if (error != 0) ThrowFileFailure("Folder::List()", path_, error);
   AttributeList entries;
+  // In the list's order each entry goes to the end: no shifting per entry.
+  std::sort(names.begin(), names.end());
   for (const std::string& name : names) entries.Add(TextOf(name), String());
   return entries;
 }

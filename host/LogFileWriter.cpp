@@ -8,6 +8,7 @@
 #include "foundation/Exception.h"
 #include "foundation/TextBuilder.h"
 #include "platform/FileSystem.h"
+#include "host/FileFailure.h"
 
 namespace kw {
 namespace {
@@ -132,14 +133,14 @@ void LogFileWriter::WriteLocked(const Buffer& row) {
   const uint64_t limit = rotationBytes.load();
   if (limit > 0 && size_ > 0 && size_ + row.Length() > limit) RotateLocked();
   if (const int error = file_.AppendRecord(row.Data(), row.Length()); error != 0) {
-    platform::ThrowFileFailure("ActivityLog::WriteLine()", path_, error);
+    ThrowFileFailure("ActivityLog::WriteLine()", path_, error);
   }
   size_ += row.Length();
 }
 
 void LogFileWriter::OpenLocked() {
   if (const int error = file_.Open(path_); error != 0) {
-    platform::ThrowFileFailure("ActivityLog::WriteLine()", path_, error);
+    ThrowFileFailure("ActivityLog::WriteLine()", path_, error);
   }
   size_ = 0;
   file_.Size(&size_);

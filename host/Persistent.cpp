@@ -7,6 +7,7 @@
 #include "host/ActivityLog.h"
 #include "host/File.h"
 #include "platform/FileSystem.h"
+#include "host/FileFailure.h"
 
 namespace kw {
 namespace {
@@ -207,7 +208,7 @@ void Persistent::SaveToFile(OutputStream& stream, const std::string& path, const
   KeepUnreadableStore();
   const int error = platform::ReplaceFileDurably(path, content.data(), content.size());
   if (error != 0) {
-    platform::ThrowFileFailure("Replacing the store", String(path.c_str(), static_cast<unsigned>(path.size())),
+    ThrowFileFailure("Replacing the store", String(path.c_str(), static_cast<unsigned>(path.size())),
                                error);
   }
 }
@@ -219,7 +220,7 @@ void Persistent::KeepUnreadableStore() {
     const String from(unreadableStore_.c_str(), static_cast<unsigned>(unreadableStore_.size()));
     const String to(kept.c_str(), static_cast<unsigned>(kept.size()));
     const int error = platform::RenamePath(from, to);
-    if (error != 0) platform::ThrowFileFailure("Keeping the unreadable store", from, error);
+    if (error != 0) ThrowFileFailure("Keeping the unreadable store", from, error);
     TextBuilder text;
     text.Add("The store '").Add(from).Add("' could not be read and was kept as '").Add(to).Add("'.");
     Log(text.ToString());

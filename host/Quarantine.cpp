@@ -2,6 +2,7 @@
 
 #include "foundation/TextBuilder.h"
 #include "platform/FileSystem.h"
+#include "host/FileFailure.h"
 
 namespace kw {
 
@@ -38,7 +39,7 @@ void Quarantine::RenameWithoutReplacing(const String& oldName, const String& new
   if (error != 0) {
     TextBuilder paths;
     paths.Add(from).Add("' to '").Add(to);
-    platform::ThrowFileFailure("Quarantine::RenameFile()", paths.ToString(), error);
+    ThrowFileFailure("Quarantine::RenameFile()", paths.ToString(), error);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ProcessFiles.h"
 #include "serialization/Attribute.h"
 #include "serialization/ParserFactory.h"
+#include "host/FileFailure.h"
 
 namespace kw {
 namespace {
@@ -34,7 +35,7 @@ AttributeList ReadConfiguration() {
   const int error = platform::ReadWholeFile(StdText(path), &text);
   if (error == ENOENT) return AttributeList();
   try {
-    if (error != 0) platform::ThrowFileFailure("RegistryAccess::Open()", path, error);
+    if (error != 0) ThrowFileFailure("RegistryAccess::Open()", path, error);
     const SerializationParser* parser = ParserFactory::Instance().GetParser(String("SERIALIZE"));
     return parser->ReadAttributeList(String(text.data(), static_cast<unsigned>(text.size())));
   } catch (const Exception& cause) {

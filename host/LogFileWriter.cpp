@@ -9,6 +9,7 @@
 #include "foundation/TextBuilder.h"
 #include "platform/FileSystem.h"
 #include "host/FileFailure.h"
+#include "serialization/TextView.h"
 
 namespace kw {
 namespace {
@@ -129,7 +130,7 @@ void LogFileWriter::ReportLossLocked(const String& reason) {
 }
 
 void LogFileWriter::WriteLocked(const Buffer& row) {
-  if (!file_.IsOpen() || !file_.IsStillAt(path_)) OpenLocked();
+  if (!file_.IsOpen() || !file_.IsStillAt(ViewOf(path_))) OpenLocked();
   const uint64_t limit = rotationBytes.load();
   if (limit > 0 && size_ > 0 && size_ + row.Length() > limit) RotateLocked();
   if (const int error = file_.AppendRecord(row.Data(), row.Length()); error != 0) {
@@ -139,7 +140,7 @@ void LogFileWriter::WriteLocked(const Buffer& row) {
 }
 
 void LogFileWriter::OpenLocked() {
-  if (const int error = file_.Open(path_); error != 0) {
+  if (const int error = file_.Open(ViewOf(path_)); error != 0) {
     ThrowFileFailure("ActivityLog::WriteLine()", path_, error);
   }
   size_ = 0;

@@ -9,10 +9,9 @@
 
 namespace kw::platform {
 
-int AppendFile::Open(const String& path) {
+int AppendFile::Open(std::string_view path) {
   Close();
-  const std::string name(path.Data() == nullptr ? "" : path.Data(),
-                         static_cast<size_t>(path.Length()));
+  const std::string name(path);
   if (name.find('\0') != std::string::npos) return EINVAL;
   int descriptor;
   do {
@@ -37,10 +36,9 @@ void AppendFile::Close() {
   descriptor_ = -1;
 }
 
-bool AppendFile::IsStillAt(const String& path) const {
+bool AppendFile::IsStillAt(std::string_view path) const {
   if (descriptor_ < 0) return false;
-  const std::string name(path.Data() == nullptr ? "" : path.Data(),
-                         static_cast<size_t>(path.Length()));
+  const std::string name(path);
   struct stat named;
   if (::stat(name.c_str(), &named) != 0) return false;
   return static_cast<uint64_t>(named.st_dev) == device_ &&

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/String.h"
+#include <string_view>
 
 namespace kw::platform {
 
@@ -29,14 +29,14 @@ class AppendFile {
   // Opens path for appending, creating it when missing (mode 0666 less the
   // umask); what was open before is closed. A path holding a zero byte is
   // refused with EINVAL.
-  int Open(const String& path);
+  int Open(std::string_view path);
   bool IsOpen() const { return descriptor_ >= 0; }
   void Close();
 
   // True while path still names the open file: false once the file has been
   // moved away, removed or replaced from outside (or when path cannot be
   // examined), so that the caller opens path afresh.
-  bool IsStillAt(const String& path) const;
+  bool IsStillAt(std::string_view path) const;
   // The size of the open file.
   int Size(uint64_t* size) const;
   // Appends count bytes with one write (a short write is continued). When

@@ -152,12 +152,12 @@ void LogFileWriter::RotateLocked() {
   const unsigned kept = keptFiles.load();
   // The oldest kept name is renamed over, so it needs no removal first.
   for (unsigned index = kept; index > 1; --index) {
-    platform::RenamePath(RotatedPath(index - 1), RotatedPath(index));
+    platform::RenamePath(ViewOf(RotatedPath(index - 1)), ViewOf(RotatedPath(index)));
   }
   if (kept > 0) {
-    platform::RenamePath(path_, RotatedPath(1));
+    platform::RenamePath(ViewOf(path_), ViewOf(RotatedPath(1)));
   } else {
-    platform::RemovePath(path_);
+    platform::RemovePath(ViewOf(path_));
   }
   OpenLocked();
 }

@@ -73,7 +73,7 @@ File* EndFile(InputStream& stream) {
 
 bool Exists(const std::string& path) {
   platform::FileStatus status;
-  return platform::GetStatus(String(path.c_str(), static_cast<unsigned>(path.size())), &status) == 0;
+  return platform::GetStatus(path, &status) == 0;
 }
 
 // "<store>.unreadable", or the first "<store>.unreadable.N" not taken.
@@ -218,11 +218,10 @@ void Persistent::KeepUnreadableStore() {
   if (Exists(unreadableStore_)) {
     const std::string kept = FreeKeepName(unreadableStore_);
     const String from(unreadableStore_.c_str(), static_cast<unsigned>(unreadableStore_.size()));
-    const String to(kept.c_str(), static_cast<unsigned>(kept.size()));
-    const int error = platform::RenamePath(from, to);
+    const int error = platform::RenamePath(unreadableStore_, kept);
     if (error != 0) ThrowFileFailure("Keeping the unreadable store", from, error);
     TextBuilder text;
-    text.Add("The store '").Add(from).Add("' could not be read and was kept as '").Add(to).Add("'.");
+    text.Add("The store '").Add(from).Add("' could not be read and was kept as '").Add(kept.c_str()).Add("'.");
     Log(text.ToString());
   }
   unreadableStore_.clear();

@@ -3,6 +3,7 @@
 #include "foundation/TextBuilder.h"
 #include "platform/FileSystem.h"
 #include "host/FileFailure.h"
+#include "serialization/TextView.h"
 
 namespace kw {
 
@@ -35,7 +36,7 @@ void Quarantine::UnquarantineFile(const String& name) const {
 void Quarantine::RenameWithoutReplacing(const String& oldName, const String& newName) const {
   const String from = MakePath(oldName);
   const String to = MakePath(newName);
-  const int error = platform::RenamePathWithoutReplacing(from, to);
+  const int error = platform::RenamePathWithoutReplacing(ViewOf(from), ViewOf(to));
   if (error != 0) {
     TextBuilder paths;
     paths.Add(from).Add("' to '").Add(to);

@@ -56,7 +56,7 @@ void Win32PasswordManager::native_ChangePasswordForResource(const String& user, 
     throw InvalidArgumentException(
         String("Win32PasswordManager::native_ChangePasswordForResource() was given a text holding a zero byte."));
   }
-  if (resource.Length() != 0 && !(resource == platform::HostName())) {
+  if (resource.Length() != 0 && !(resource == String(platform::HostName().c_str()))) {
     throw NotImplementedException(String("Win32PasswordManager::native_ChangePasswordForResource() serves only the "
                                          "local machine, not '") +
                                   resource + String("'."));

@@ -182,10 +182,10 @@ List<NewString> EnvironmentInformationProvider::ListFolder(const NewString& path
   return items;
 }
 
-NewString EnvironmentInformationProvider::GetModulePath() { return NewString(platform::ModulePath()); }
+NewString EnvironmentInformationProvider::GetModulePath() { return NewString(platform::ModulePath().c_str()); }
 
 NewString EnvironmentInformationProvider::GetModuleDirectory() {
-  return NewString(platform::ModuleDirectory());
+  return NewString(platform::ModuleDirectory().c_str());
 }
 
 String EnvironmentInformationProvider::GetEnvironmentValue(const String& name) {

@@ -30,7 +30,7 @@ NewString Text(const std::string& text) { return NewString(text.data(), static_c
 
 // The registry configuration's root directories; empty when there is no file.
 AttributeList ReadConfiguration() {
-  const String path = platform::ModuleDirectory() + String(kConfigName);
+  const String path = String(platform::ModuleDirectory().c_str()) + String(kConfigName);
   std::string text;
   const int error = platform::ReadWholeFile(StdText(path), &text);
   if (error == ENOENT) return AttributeList();

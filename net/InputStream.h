@@ -38,7 +38,7 @@ class InputStream : public BlockBuffer, public Reader {
 
   // The upstream reader; NotInitializedException when there is none.
   Reader& GetReader() const;
-  bool HasReader() const { return reader_ != nullptr; }
+  bool HasReader() const { return static_cast<bool>(reader_); }
   // Keeps a clone of reader (none when null), releasing the previous one.
   void SetReader(const Reader* reader);
   void SetReader(const Reader& reader) { SetReader(&reader); }

@@ -217,7 +217,7 @@ Buffer WinsockSocketImpl::Receive(unsigned count) {
 }
 
 String WinsockSocketImpl::GetHostName() {
-  String name = platform::HostName();
+  String name(platform::HostName().c_str());
   if (name.Length() > kHostNameLimit) name = name.SubString(0, kHostNameLimit);
   return name;
 }

@@ -54,10 +54,10 @@ TEST(Win32PasswordManagerTest, ArgumentsReachTheSeamAsResourceUserOldNew) {
   auto seam = std::make_shared<RecordingSeam>();
   const Passwords passwords(seam);
   passwords.Change("alice", "old pw", "new pw", String());
-  passwords.Change("bob", "1", "2", platform::HostName());
+  passwords.Change("bob", "1", "2", String(platform::HostName().c_str()));
   ASSERT_EQ(seam->calls.size(), 2u);
   EXPECT_EQ(seam->calls[0], (std::vector<std::string>{"", "alice", "old pw", "new pw"}));
-  EXPECT_EQ(seam->calls[1], (std::vector<std::string>{StdText(platform::HostName()), "bob", "1", "2"}));
+  EXPECT_EQ(seam->calls[1], (std::vector<std::string>{platform::HostName(), "bob", "1", "2"}));
 }
 
 TEST(Win32PasswordManagerTest, BadArgumentsNeverReachTheSeam) {

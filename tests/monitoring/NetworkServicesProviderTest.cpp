@@ -158,7 +158,7 @@ TEST(NetworkServicesProviderTest, UsersFromThePasswordFileAndUtmp) {
   platform::ScopedHostRoot fixture(root.Path().string());
   NetworkServicesProvider provider;
   EXPECT_EQ(Texts(provider.Get("System Users")), (std::vector<std::string>{"root", "alice"}));
-  EXPECT_EQ(Texts(provider.ListUsers(platform::HostName())), (std::vector<std::string>{"root", "alice"}));
+  EXPECT_EQ(Texts(provider.ListUsers(String(platform::HostName().c_str()))), (std::vector<std::string>{"root", "alice"}));
   EXPECT_TRUE(Texts(provider.Get("LoggedOn Users")).empty());  // no utmp file
 
   const platform::UtmpLayout layout = platform::SystemUtmpLayout();
@@ -249,7 +249,7 @@ TEST(NetworkServicesProviderTest, MACAddressText) {
 
 TEST(NetworkServicesProviderTest, HostFactsRateAndCopies) {
   NetworkServicesProvider provider;
-  EXPECT_EQ(provider.GetHostName(), platform::HostName());
+  EXPECT_EQ(provider.GetHostName(), String(platform::HostName().c_str()));
   EXPECT_GE(provider.GetHostInfo().Count(), 1);
   EXPECT_EQ(Texts(provider.Get("IP Transmission Rate")).size(), 1u);
   EXPECT_EQ(provider.ResolveAddress("127.0.0.1").ToString(), String("127.0.0.1"));

@@ -9,6 +9,7 @@
 
 namespace kw {
 namespace {
+using namespace kw::test;
 
 TEST(HTTPHeaderTest, KeepsInsertionOrderAndGivesTheFirstOfAName) {
   HTTPHeader header;

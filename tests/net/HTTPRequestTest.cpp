@@ -11,6 +11,7 @@
 
 namespace kw {
 namespace {
+using namespace kw::test;
 
 const char kAgent[] = "User-Agent: Kestrelward-HALCYON/0.1 (Win32 ; I386)\r\n";
 

@@ -35,7 +35,7 @@ TEST(SMTPRequestTest, TheSixCommandsInOrderWithTheMessageBetween) {
   SMTPRequest mail = Mail("line one\r\nline two");
   const std::vector<std::string> commands = AllCommands(mail);
   ASSERT_EQ(commands.size(), 6u);
-  EXPECT_EQ(commands[0], "HELO " + Std(Buffer(platform::HostName())) + "\r\n");
+  EXPECT_EQ(commands[0], "HELO " + platform::HostName() + "\r\n");
   EXPECT_EQ(commands[1], "MAIL FROM: agent@host.test\r\n");
   EXPECT_EQ(commands[2], "RCPT TO: admin@site.test\r\n");
   EXPECT_EQ(commands[3], "DATA\r\n");

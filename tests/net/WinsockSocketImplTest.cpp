@@ -289,7 +289,7 @@ TEST(WinsockSocketImplTest, ReverseLookupNamesLoopbackAndQuotesIPv6TextOnFailure
 
 TEST(WinsockSocketImplTest, HostInfoNamesTheHostEvenWhenItsNameDoesNotResolve) {
   WinsockSocketImpl socket;
-  const String host = platform::HostName();
+  const String host(platform::HostName().c_str());
   ASSERT_TRUE(host.NotEmpty());
   AttributeList live = socket.GetHostInfo();
   ASSERT_EQ(live.Count(), 1);

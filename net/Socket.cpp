@@ -1,16 +1,26 @@
 #include "net/Socket.h"
 
 #include "foundation/Exception.h"
+#include "net/TlsSocketImpl.h"
 #include "net/WinsockSocketImpl.h"
 
 namespace kw {
+namespace {
+
+// TLS for "https", plain TCP for anything else.
+std::unique_ptr<SocketImpl> ImplementationFor(const URL& location) {
+  if (location.GetScheme() == "HTTPS") return std::make_unique<TlsSocketImpl>(location.GetHost());
+  return std::make_unique<WinsockSocketImpl>();
+}
+
+}  // namespace
 
 Socket::Socket() : implementation_(new WinsockSocketImpl) {}
 
 Socket::Socket(std::unique_ptr<SocketImpl> implementation)
     : implementation_(implementation.release()) {}
 
-Socket::Socket(const URL& location) : Socket(location, std::make_unique<WinsockSocketImpl>()) {}
+Socket::Socket(const URL& location) : Socket(location, ImplementationFor(location)) {}
 
 Socket::Socket(const URL& location, std::unique_ptr<SocketImpl> implementation)
     : DataSource(location), implementation_(implementation.release()) {

@@ -23,7 +23,8 @@ class Socket : public DataSource {
   Socket();
   // Takes implementation over (not null).
   explicit Socket(std::unique_ptr<SocketImpl> implementation);
-  // The endpoint of location: its port, and its host resolved now.
+  // The endpoint of location: its port, and its host resolved now. An
+  // "https" location gets a TlsSocketImpl for its host.
   explicit Socket(const URL& location);
   // As above with a given implementation, whose endpoint is set.
   Socket(const URL& location, std::unique_ptr<SocketImpl> implementation);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "foundation/Exception.h"
 #include "foundation/TextBuilder.h"
 #include "platform/Environment.h"
+#include "serialization/ParserFactory.h"
 
 namespace kw {
 namespace {
@@ -50,7 +50,7 @@ URL::URL(const String& text) { Parse(text); }
 
 URL::URL(const URL& other)
     : Object(other),
-      directory_(other.ExpandEnvironment()),
+      directory_(other.directory_),
       path_(other.path_),
       scheme_(other.scheme_),
       host_(other.host_),
@@ -61,7 +61,7 @@ URL::URL(const URL& other)
 
 URL& URL::operator=(const URL& other) {
   if (this == &other) return *this;
-  directory_ = other.ExpandEnvironment();
+  directory_ = other.directory_;
   path_ = other.path_;
   stem_ = String();
   extension_ = String();
@@ -76,7 +76,15 @@ URL& URL::operator=(const URL& other) {
 
 void URL::SetScheme(const String& scheme) { scheme_ = UpperCase(View(scheme)); }
 
-unsigned short URL::DefaultPort(const String& scheme) {
+AttributeList URL::GetQueryPairs() const {
+  return ParserFactory::Instance().GetParser(String("QueryStringParser"))->ReadAttributeList(queryPairs_);
+}
+
+void URL::SetQueryPairs(const AttributeList& pairs) {
+  queryPairs_ = ParserFactory::Instance().GetParser(String("QueryStringParser"))->WriteAttributeList(pairs);
+}
+
+Port URL::DefaultPort(const String& scheme) {
   String lower = scheme;
   lower.ToLower();
   if (lower == "http") return 80;
@@ -122,7 +130,7 @@ void URL::Parse(String source) {
       port = ReadPort(text.substr(0, separator));
       text = After(text, separator);
     }
-    port_ = port >= 0 ? static_cast<unsigned short>(port) : DefaultPort(scheme_);
+    port_ = port >= 0 ? Port(static_cast<uint16_t>(port)) : DefaultPort(scheme_);
   }
 
   path_ = Text(text);
@@ -138,10 +146,21 @@ void URL::Parse(String source) {
   }
 }
 
+// "?" + raw query and "?" + pairs as the rules give them, with one more "?"
+// where the plain form would read back differently: pairs holding "?" after
+// an empty raw query ("??a?b=c"), and a raw query holding "=" without pairs
+// ("?a=b?").
 String URL::QuerySuffix() const {
   TextBuilder suffix;
   if (rawQuery_.NotEmpty()) suffix.Add('?').Add(rawQuery_);
-  if (queryPairs_.NotEmpty()) suffix.Add('?').Add(queryPairs_);
+  if (queryPairs_.NotEmpty()) {
+    if (rawQuery_.Length() == 0 && View(queryPairs_).find('?') != std::string_view::npos) {
+      suffix.Add('?');
+    }
+    suffix.Add('?').Add(queryPairs_);
+  } else if (View(rawQuery_).find('=') != std::string_view::npos) {
+    suffix.Add('?');
+  }
   return suffix.ToString();
 }
 
@@ -155,7 +174,7 @@ String URL::ToString() const {
   if (local_) return GetRequestTarget();
   TextBuilder text;
   text.Add(scheme_).Add("://").Add(host_);
-  if (port_ != 0) text.Add(':').AddNumber(port_);
+  if (port_.Get() != 0 || DefaultPort(scheme_).Get() != 0) text.Add(':').AddNumber(port_.Get());
   if (path_.NotEmpty()) text.Add('/').Add(path_);
   text.Add(QuerySuffix());
   return text.ToString();
@@ -170,15 +189,14 @@ String URL::ExpandEnvironment() const {
       directory.find('%', second + 1) != std::string_view::npos) {
     return directory_;
   }
-  const String name = Text(directory.substr(first + 1, second - first - 1));
-  const std::string variable(directory.substr(first + 1, second - first - 1));
+  const std::string_view variable = directory.substr(first + 1, second - first - 1);
+  const String name = Text(variable);
   const std::optional<std::string> value = platform::EnvironmentValue(variable);
   if (!value) {
     throw ItemNotFoundException(String("String ") + name +
                                 String(" was not found in the environment."));
   }
-  return directory_.Replace(String("%") + name + String("%"),
-                           String(value->data(), static_cast<unsigned>(value->size())), true);
+  return directory_.Replace(String("%") + name + String("%"), Text(*value), true);
 }
 
 }  // namespace kw

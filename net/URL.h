@@ -6,11 +6,14 @@
 //                                          // path a/b.c, directory a/
 //   URL file("/var/lib/kw/x.kwl");         // local: path as given
 //
-// This holds the parts streams and files need; the name/value pairs of a
-// query are kept as their text until the HTTP client reads them.
+// The name/value pairs of a query are kept as the text they were given in,
+// so a request target and ToString carry them unchanged (an AttributeList
+// would sort them and drop repeated names); GetQueryPairs reads them.
 
 #include "foundation/Object.h"
 #include "foundation/String.h"
+#include "net/Port.h"
+#include "serialization/AttributeList.h"
 
 namespace kw {
 
@@ -19,8 +22,8 @@ class URL : public Object {
   URL() = default;
   // Parses text; an empty text gives an empty URL.
   explicit URL(const String& text);
-  // Copies carry every part except stem and extension; the directory becomes
-  // the source's ExpandEnvironment(), whose failure passes out of the copy.
+  // Copies carry every part except stem and extension. The directory is
+  // carried unexpanded, so a copy never throws; GetDirectory expands it.
   URL(const URL& other);
   URL& operator=(const URL& other);
   URL* Clone() const override { return new URL(*this); }
@@ -33,14 +36,19 @@ class URL : public Object {
   String GetScheme() const { return scheme_; }
   String GetHost() const { return host_; }
   String GetRawQuery() const { return rawQuery_; }
-  unsigned short GetPort() const { return port_; }
+  Port GetPort() const { return port_; }
+  // The query pairs read with the "QueryStringParser" (sorted, the first of
+  // a repeated name kept).
+  AttributeList GetQueryPairs() const;
 
   void SetPath(const String& path) { path_ = path; }
   void SetRawQuery(const String& query) { rawQuery_ = query; }
   // Stored in upper case.
   void SetScheme(const String& scheme);
   void SetHost(const String& host) { host_ = host; }
-  void SetPort(unsigned short port) { port_ = port; }
+  void SetPort(const Port& port) { port_ = port; }
+  // Replaces the pair text with the "QueryStringParser" text of pairs.
+  void SetQueryPairs(const AttributeList& pairs);
 
   bool IsHTTP() const { return scheme_ == "HTTP" || scheme_ == "HTTPS"; }
   bool IsExec() const { return scheme_ == "EXEC"; }
@@ -52,14 +60,15 @@ class URL : public Object {
   // "/" + path, then "?" + raw query and "?" + the query pairs when present.
   String GetRequestTarget() const;
   // The request target for a local URL; otherwise scheme://host[:port][/path]
-  // followed by the query parts.
+  // followed by the query parts. The port is left out only when it is 0 and
+  // the scheme's default is 0 too, so the text reads back to the same port.
   String ToString() const;
   // The directory with one "%NAME%" reference replaced by the environment
   // variable NAME; a missing variable throws ItemNotFoundException.
   String ExpandEnvironment() const;
 
   // The port a scheme uses when none is given (compared in lower case).
-  static unsigned short DefaultPort(const String& scheme);
+  static Port DefaultPort(const String& scheme);
 
  private:
   void Parse(String text);
@@ -73,7 +82,7 @@ class URL : public Object {
   String host_;
   String rawQuery_;
   String queryPairs_;
-  unsigned short port_ = 0;
+  Port port_;
   bool local_ = false;
 };
 

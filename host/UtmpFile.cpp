@@ -41,12 +41,20 @@ List<NewString> UtmpFile::ParseLoggedOnUsers(std::string_view bytes,
   return users;
 }
 
+int UtmpFile::ReadRecords(std::string* bytes) {
+  const int error = platform::ReadWholeFile(platform::HostPath(platform::UtmpFilePath()), bytes);
+  if (error == ENOENT) {
+    bytes->clear();
+    return 0;
+  }
+  return error;
+}
+
 List<NewString> UtmpFile::ReadLoggedOnUsers() {
-  const std::string path = platform::HostPath(platform::UtmpFilePath());
   std::string bytes;
-  const int error = platform::ReadWholeFile(path, &bytes);
-  if (error == ENOENT) return List<NewString>();
+  const int error = ReadRecords(&bytes);
   if (error != 0) {
+    const std::string path = platform::HostPath(platform::UtmpFilePath());
     TextBuilder message;
     message.Add("Could not read '").Add(path.c_str()).Add("': errno ").AddNumber(error);
     throw IOException(message.ToString());

@@ -5,6 +5,7 @@
 //
 //   List<NewString> users = UtmpFile::ReadLoggedOnUsers();   // duplicates kept
 
+#include <string>
 #include <string_view>
 
 #include "foundation/List.h"
@@ -25,6 +26,9 @@ class UtmpFile {
   // file means nobody is logged on; another read failure is an IOException
   // naming the file.
   static List<NewString> ReadLoggedOnUsers();
+  // The bytes of the system's utmp file under the host root; no file gives
+  // none. Returns 0 or the errno of the failing read.
+  static int ReadRecords(std::string* bytes);
 };
 
 }  // namespace kw

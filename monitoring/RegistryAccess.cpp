@@ -106,11 +106,17 @@ void RegistryAccess::Open(const NewString& location) {
 void RegistryAccess::Close() {
   key_.Close();
   open_ = false;
+  listed_ = false;
 }
 
 void RegistryAccess::GetKeyInfo(const NewString& location, platform::RegistryKeyEntries* entries) {
-  Open(location);
-  CheckSystemError(key_.List(entries));
+  // The subkeys and the values come from one listing of the open key.
+  if (!(open_ && listed_ && location_ == location)) {
+    Open(location);
+    CheckSystemError(key_.List(&entries_));
+    listed_ = true;
+  }
+  *entries = entries_;
 }
 
 List<NewString> RegistryAccess::ListSubkeys(const NewString& location) {
@@ -164,6 +170,7 @@ AttributeList RegistryAccess::ReadValues(const NewString& location) {
 }
 
 List<NewString> RegistryAccess::GetValues(const NewString& location) {
+  Close();  // a fresh listing for every call
   List<NewString> items = ListSubkeys(location);
   const AttributeList values = ReadValues(location);
   const SerializationParser* plain = ParserFactory::Instance().GetParser();

@@ -50,7 +50,7 @@ class RegistryAccess : public Object {
 
   void Open(const NewString& location);
   void Close();
-  // The number of subkeys and values of the open key (one listing).
+  // The subkeys and values of location, listed once while it stays open.
   void GetKeyInfo(const NewString& location, platform::RegistryKeyEntries* entries);
   List<NewString> ListSubkeys(const NewString& location);
   List<NewString> ListValueNames(const NewString& location);
@@ -68,6 +68,9 @@ class RegistryAccess : public Object {
 
   bool open_ = false;
   platform::RegistryKey key_;
+  // The listing of the open key, once read.
+  bool listed_ = false;
+  platform::RegistryKeyEntries entries_;
   std::string root_;
   NewString location_;
 };

@@ -94,4 +94,11 @@ void Exception::Print() const {
   std::fflush(stderr);
 }
 
+bool HoldsThreadTimeout(const Exception& failure) {
+  for (const Exception* link = &failure; link != nullptr; link = link->GetCause()) {
+    if (link->GetType() == "ThreadTimeoutException") return true;
+  }
+  return false;
+}
+
 }  // namespace kw

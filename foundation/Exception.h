@@ -180,4 +180,8 @@ KW_MESSAGE_KIND(ThreadTimeoutException, ThreadException, "ThreadTimeoutException
 #undef KW_DEFAULT_TEXT_KIND
 #undef KW_MESSAGE_KIND
 
+// Whether failure or one of its causes is a ThreadTimeoutException: a lock
+// wait that ran out, however many wrappers were put around it on the way.
+bool HoldsThreadTimeout(const Exception& failure);
+
 }  // namespace kw

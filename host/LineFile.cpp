@@ -56,8 +56,13 @@ int64_t LineFile::LineStart(unsigned line) const {
   return line == 0 ? 0 : positions_[line - 1] + separator_.Length();
 }
 
-Buffer LineFile::GetLine(unsigned line) {
+int64_t LineFile::GetLineLength(unsigned line) {
   IndexUntil(static_cast<uint64_t>(line) + 1);
+  CheckLine(line);
+  return positions_[line] - LineStart(line);
+}
+
+void LineFile::CheckLine(unsigned line) const {
   const size_t count = positions_.size();
   if (line > count) {
     throw IndexOutOfBoundsException(String("Line specified exceeds the maximum in this file."));
@@ -66,6 +71,11 @@ Buffer LineFile::GetLine(unsigned line) {
     throw IndexOutOfBoundsException(String(count == 0 ? "Position out of object list bounds. List is Empty."
                                                       : "Position out of object list bounds."));
   }
+}
+
+Buffer LineFile::GetLine(unsigned line) {
+  IndexUntil(static_cast<uint64_t>(line) + 1);
+  CheckLine(line);
   const int64_t start = LineStart(line);
   const int64_t length = positions_[line] - start;
   if (length <= 0) return Buffer();

@@ -37,6 +37,8 @@ class LineFile : public Object {
   // IndexOutOfBoundsException "Position out of object list bounds." (with
   // " List is Empty." when the file has no separator).
   Buffer GetLine(unsigned line);
+  // The byte length of line, without reading it; fails as GetLine.
+  int64_t GetLineLength(unsigned line);
   // The first line whose bytes or separator hold offset; none:
   // ItemNotFoundException "The byte requested falls outside of the size of
   // the file."
@@ -55,6 +57,8 @@ class LineFile : public Object {
   // batch) or the file ends.
   void IndexUntil(uint64_t count);
   int64_t LineStart(unsigned line) const;
+  // Fails as GetLine for a line the index does not hold.
+  void CheckLine(unsigned line) const;
 
   Buffer separator_;
   File file_;

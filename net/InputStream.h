@@ -40,6 +40,7 @@ class InputStream : public BlockBuffer, public Reader {
 
   // The upstream reader; NotInitializedException when there is none.
   Reader& GetReader() const;
+  bool HasReader() const { return reader_ != nullptr; }
   // Keeps a clone of reader (none when null), releasing the previous one.
   void SetReader(const Reader* reader);
   void SetReader(const Reader& reader) { SetReader(&reader); }

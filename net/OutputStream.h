@@ -42,6 +42,7 @@ class OutputStream : public BlockBuffer, public Writer {
 
   // The downstream writer; NotInitializedException when there is none.
   Writer& GetWriter() const;
+  bool HasWriter() const { return writer_ != nullptr; }
   // Keeps a clone of writer (none when null), releasing the previous one.
   void SetWriter(const Writer* writer);
   void SetWriter(const Writer& writer) { SetWriter(&writer); }

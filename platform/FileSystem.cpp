@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "foundation/Exception.h"
@@ -33,7 +35,88 @@ int OpenFlags(FileOpenMode mode) {
   return O_RDONLY;
 }
 
+int CloseDescriptor(int descriptor) {
+  // Linux releases the descriptor even when close reports EINTR.
+  return ::close(descriptor) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int SyncDescriptor(int descriptor) {
+  int result;
+  do {
+    result = ::fsync(descriptor);
+  } while (result < 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int WriteWhole(int descriptor, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t written = ::write(descriptor, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates a new file beside path under a name no other writer uses (this
+// process's id and a counter; taken names are skipped). Returns the
+// descriptor or -errno.
+int CreateTemporaryBeside(const std::string& path, std::string* name) {
+  static std::atomic<unsigned> counter{0};
+  for (;;) {
+    *name = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int descriptor = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) return descriptor;
+    if (errno != EEXIST && errno != EINTR) return -errno;
+  }
+}
+
+int SyncFolder(const std::string& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return errno;
+  const int synced = SyncDescriptor(descriptor);
+  CloseDescriptor(descriptor);
+  return synced;
+}
+
+// Writes, keeps the target's permission bits and syncs the new file.
+int FillTemporary(int descriptor, const std::string& target, const void* bytes, size_t count) {
+  int error = WriteWhole(descriptor, static_cast<const char*>(bytes), count);
+  struct stat status;
+  if (error == 0 && ::stat(target.c_str(), &status) == 0 &&
+      ::fchmod(descriptor, status.st_mode & 07777) != 0) {
+    error = errno;
+  }
+  if (error == 0) error = SyncDescriptor(descriptor);
+  const int closed = CloseDescriptor(descriptor);
+  return error != 0 ? error : closed;
+}
+
 }  // namespace
+
+int ReplaceFileDurably(const std::string& path, const void* bytes, size_t count) {
+  if (path.empty()) return ENOENT;
+  if (path.find('\0') != std::string::npos) return EINVAL;
+  std::string temporary;
+  const int descriptor = CreateTemporaryBeside(path, &temporary);
+  if (descriptor < 0) return -descriptor;
+  int error = FillTemporary(descriptor, path, bytes, count);
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return SyncFolder(FolderOf(path));
+}
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)), append_(other.append_) {}

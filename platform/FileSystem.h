@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/String.h"
@@ -80,6 +81,15 @@ int RenamePath(const String& from, const String& to);
 int RenamePathWithoutReplacing(const String& from, const String& to);
 // Removes a file or an empty directory. Returns 0 or errno.
 int RemovePath(const String& path);
+// Replaces the file at path with count bytes so that, whatever happens
+// meanwhile (a crash, a kill, a full disk), the file holds either its old
+// content or the new one whole: the bytes go to a uniquely named temporary
+// file in the same folder, which is synced, given the target's permission
+// bits (new files get the usual 0666 less the umask) and renamed over the
+// target; then the folder is synced so the rename itself survives a crash.
+// On failure the temporary file is removed and the target is untouched.
+// Returns 0 or errno.
+int ReplaceFileDurably(const std::string& path, const void* bytes, size_t count);
 // The system's description of an errno value.
 String ErrorText(int error);
 // Throws FileException "<operation> failed for '<path>': <reason>".

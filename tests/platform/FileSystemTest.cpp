@@ -101,5 +101,38 @@ TEST(FileSystemTest, FileFailureNamesOperationPathAndReason) {
   }
 }
 
+size_t EntryCount(const std::filesystem::path& folder) {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+TEST(FileSystemTest, ReplaceFileDurablyReplacesWholeAndKeepsPermissions) {
+  TemporaryDirectory directory;
+  const std::string path = (directory.Path() / "store").string();
+  ASSERT_EQ(ReplaceFileDurably(path, "first version", 13), 0);
+  EXPECT_EQ(directory.Read("store"), "first version");
+  std::filesystem::permissions(path, std::filesystem::perms(0604));
+  ASSERT_EQ(ReplaceFileDurably(path, "2nd", 3), 0);
+  EXPECT_EQ(directory.Read("store"), "2nd");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0604));
+  ASSERT_EQ(ReplaceFileDurably(path, "", 0), 0);
+  EXPECT_EQ(directory.Read("store"), "");
+  EXPECT_EQ(EntryCount(directory.Path()), 1u);
+}
+
+TEST(FileSystemTest, ReplaceFileDurablyFailureLeavesTheTargetAndNoTemporary) {
+  TemporaryDirectory directory;
+  directory.Write("store", "old");
+  // A directory in the target's place: the rename fails after the write.
+  std::filesystem::create_directory(directory.Path() / "folder");
+  std::filesystem::create_directory(directory.Path() / "folder" / "inside");
+  EXPECT_NE(ReplaceFileDurably((directory.Path() / "folder").string(), "new", 3), 0);
+  EXPECT_EQ(EntryCount(directory.Path()), 2u);
+  EXPECT_EQ(ReplaceFileDurably((directory.Path() / "missing" / "store").string(), "new", 3), ENOENT);
+  EXPECT_EQ(ReplaceFileDurably(std::string("a\0b", 3), "new", 3), EINVAL);
+  EXPECT_EQ(directory.Read("store"), "old");
+}
+
 }  // namespace
 }  // namespace kw::platform

@@ -1,5 +1,6 @@
 #include "host/Folder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/Exception.h"
@@ -52,6 +53,8 @@ AttributeList Folder::List() const {
   const int error = platform::ListDirectory(path_, &names);
   if (error != 0) platform::ThrowFileFailure("Folder::List()", path_, error);
   AttributeList entries;
+  // In the list's order each entry goes to the end: no shifting per entry.
+  std::sort(names.begin(), names.end());
   for (String& name : names) entries.Add(std::move(name), String());
   return entries;
 }

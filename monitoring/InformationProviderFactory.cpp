@@ -18,6 +18,11 @@ std::unique_ptr<InformationProvider> InformationProviderFactory::CreateProvider(
   return std::unique_ptr<InformationProvider>(static_cast<InformationProvider*>(Create(name).release()));
 }
 
+void InformationProviderFactory::Register(const InformationProvider& prototype) {
+  EnsurePopulated();
+  AddPrototype(prototype, false);
+}
+
 void InformationProviderFactory::Populate() {
   AddPrototype(NetworkServicesProvider());
   AddPrototype(EnvironmentInformationProvider());

@@ -30,6 +30,10 @@ class InformationProviderFactory : public Factory {
   InformationProvider* GetProvider(const String& name);
   // A new copy of the provider of that name; fails as GetProvider.
   std::unique_ptr<InformationProvider> CreateProvider(const String& name);
+  // Adds a copy of prototype under its object name, unless a provider of that
+  // name exists (providers of the host program, stubs in tests). Call it
+  // before monitors run.
+  void Register(const InformationProvider& prototype);
 
  private:
   void Populate() override;

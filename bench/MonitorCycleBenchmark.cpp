@@ -1,0 +1,97 @@
+// One steady-state cycle of a baselined folder monitor over 10,000 files
+// (the provider's listing, the comparison with the previous list, the three
+// messages with empty bodies) against opendir/readdir of the same folder into
+// full paths. Also prints the time of the baseline cycle, which writes a row
+// holding every file.
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/RatioReporter.h"
+#include "monitoring/SystemMonitor.h"
+#include "serialization/ParserFactory.h"
+
+using kw::bench::RatioReporter;
+using kw::bench::RunBenchmarks;
+
+namespace {
+
+constexpr int kFiles = 10000;
+
+// Takes the cycle's upstream reports and keeps nothing.
+class Sink : public kw::Monitor {
+ public:
+  Sink() : Monitor(kw::NewString("Aggregation"), {}, {}, {}, {}) {}
+  Sink* Clone() const override { return new Sink(*this); }
+  void HandleMessage(kw::Message& message) override { (void)message; }
+};
+
+std::unique_ptr<kw::SystemMonitor> tree;
+kw::Monitor* folder = nullptr;
+std::string watched;
+
+void MonitorCycle(benchmark::State& state) {
+  for (auto _ : state) folder->DoJob();
+}
+
+void ReadDirectory(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<std::string> paths;
+    DIR* directory = opendir(watched.c_str());
+    while (dirent* entry = readdir(directory)) paths.push_back(watched + "/" + entry->d_name);
+    closedir(directory);
+    benchmark::DoNotOptimize(paths);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path home =
+      std::filesystem::temp_directory_path() / ("kw-cycle-bench-" + std::to_string(getpid()));
+  watched = (home / "watched").string();
+  std::filesystem::create_directories(watched);
+  for (int i = 0; i < kFiles; ++i) std::ofstream(watched + "/file-" + std::to_string(i) + ".dat");
+  setenv("KESTRELWARD_HOME", home.c_str(), 1);
+
+  tree = std::make_unique<kw::SystemMonitor>();
+  const kw::String parameters = kw::Attribute(kw::String("Directory"), kw::String(watched.c_str()))
+                                    .ToString(&kw::ParserFactory::ParserOrDefault(nullptr));
+  const kw::Monitor prototype(kw::NewString("Windows Folder"), kw::NewString("Environment"),
+                              kw::NewString("Folder Contents"), kw::NewString("Aggregation"),
+                              kw::NewString(parameters));
+  const Sink sink;
+  tree->Add(&prototype);
+  tree->Add(&sink);
+  folder = const_cast<kw::Monitor*>(tree->FindMonitor(kw::String("Windows Folder")));
+
+  const auto start = std::chrono::steady_clock::now();
+  folder->DoJob();  // the baseline
+  const double baselineMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+  benchmark::RegisterBenchmark("FolderMonitor/SteadyCycle", MonitorCycle)->UseRealTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("readdir/FullPaths", ReadDirectory)->UseRealTime()->Unit(benchmark::kMillisecond);
+  RatioReporter reporter(RatioReporter::kRealTime);
+  RunBenchmarks(argc, argv, reporter);
+  std::printf("\nbaseline cycle over %d files: %.1f ms\n", kFiles, baselineMs);
+  const double ratio =
+      reporter.Ratio("FolderMonitor/SteadyCycle/real_time", "readdir/FullPaths/real_time");
+  if (ratio > 0) {
+    std::printf("steady cycle / readdir (real time; target <= 2.00): %.2f\n", ratio);
+  }
+  benchmark::Shutdown();
+  tree.reset();
+  std::filesystem::remove_all(home);
+  return 0;
+}

@@ -1,0 +1,58 @@
+#include "monitoring/Message.h"
+
+#include <utility>
+
+#include "foundation/Exception.h"
+#include "foundation/TextBuilder.h"
+
+namespace kw {
+
+Message::Message() {
+  Set(String(kVersion), String("1.0"));
+  Set(String(kType), String("Default"));
+  Set(String(kTo), String());
+  Set(String(kFrom), String());
+  Set(String(kBody), String());
+}
+
+Message::Message(const AttributeList& attributes) : AttributeList(attributes) {}
+
+Message::Message(const String& name, const String& value) : Message() { Set(name, value); }
+
+void Message::Set(const String& name, const String& value) { Add(name, value, true); }
+
+String Message::Get(const String& name) const {
+  const int index = IndexOf(name);
+  if (index < 0) {
+    TextBuilder text;
+    text.Add("Attribute '").Add(name).Add("' not found in message.");
+    throw ItemNotFoundException(text.ToString());
+  }
+  return AttributeList::Get(index).GetValue();
+}
+
+String Message::GetOrEmpty(const String& name) const {
+  const int index = IndexOf(name);
+  return index < 0 ? String() : AttributeList::Get(index).GetValue();
+}
+
+Message Message::Redirect(const String& recipient) const {
+  Message copy(*this);
+  copy.Set(String(kTo), recipient);
+  return copy;
+}
+
+void Message::SwapValues(const String& first, const String& second) {
+  String firstValue = Get(first);
+  String secondValue = Get(second);
+  Set(first, secondValue);
+  Set(second, firstValue);
+}
+
+Message Message::Reply() const {
+  Message copy(*this);
+  copy.SwapValues(String(kTo), String(kFrom));
+  return copy;
+}
+
+}  // namespace kw

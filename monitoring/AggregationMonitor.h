@@ -99,6 +99,14 @@ class AggregationMonitor : public Monitor {
   // "MonitorValues" = the serialized monitor values, "InputOutputVector" =
   // the text of the input vector followed by the output vector.
   void DecorateMessage(Message& message) override;
+  // The stages of a cycle after loading (measured on their own by the
+  // benchmark): the rating of the input vector (0.0 for an all-zero one),
+  // its report, and the halving with the forgetting of faded values.
+  double ActivationStage();
+  // Sends the rating to the system monitor, and with notifyUpstream to the
+  // upstream monitor too.
+  void HandleOutput(double residual, bool notifyUpstream);
+  void AgeingStage();
 
  private:
   // NotInitializedException "Population member has not been set in a call
@@ -107,13 +115,8 @@ class AggregationMonitor : public Monitor {
   void ConfigureTrainer();
   // The population's rating of vector; the output vector becomes its output.
   double Activate(const Vector& vector);
-  // Sends the rating to the system monitor, and with notifyUpstream to the
-  // upstream monitor too.
-  void HandleOutput(double residual, bool notifyUpstream);
   void HandleReport(const NewString& labels, const NewString& values);
   void HandleRetest(Message& message, const NewString& labels, const NewString& values);
-  double ActivationStage();
-  void AgeingStage();
   String MonitorValuesText() const;
 
   // Guards the two vectors and the monitor values (not the fuzzifier, which

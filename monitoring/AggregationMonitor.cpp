@@ -192,7 +192,7 @@ void AggregationMonitor::HandleRetest(Message& message, const NewString& labels,
 }
 
 void AggregationMonitor::DoJob() {
-  const std::unique_lock<std::timed_mutex> cycle = WaitForCycle();
+  const CycleTurn cycle = WaitForCycle();
   Guarded(kLoadingFailure, [&] { GetPopulation().Load(); });
   double residual = 0.0;
   try {

@@ -39,7 +39,7 @@ void RemoveQuietly(const String& path) {
 
 String DownloadManager::PackagePath(const String& fileName) {
   TextBuilder path;
-  path.Add(platform::ModuleDirectory()).Add(fileName);
+  path.Add(platform::ModuleDirectory().c_str()).Add(fileName);
   return path.ToString();
 }
 
@@ -125,7 +125,7 @@ void DownloadManager::DownloadContent(const String& postType, unsigned chunkSize
     stream.Post(form);
     if (toFile) {
       ReceiveToFile(stream, chunkSize, maxSize, part);
-      Folder(platform::ModuleDirectory()).Rename(fileName + String(".part"), fileName);
+      Folder(String(platform::ModuleDirectory().c_str())).Rename(fileName + String(".part"), fileName);
     } else {
       ReceiveInMemory(stream, chunkSize, maxSize);
     }

@@ -35,7 +35,7 @@ bool IsDigits(std::string_view text) {
 
 String ServiceConfig::GetPath() {
   TextBuilder path;
-  path.Add(platform::ModuleDirectory()).Add(kFileStem).Add(".kwl");
+  path.Add(platform::ModuleDirectory().c_str()).Add(kFileStem).Add(".kwl");
   return path.ToString();
 }
 

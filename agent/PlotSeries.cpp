@@ -41,7 +41,9 @@ std::vector<PlotPoint> PlotSeries::Points() const {
   for (const Bucket& bucket : buckets_) {
     const bool lowFirst = bucket.lowest.time <= bucket.highest.time;
     points.push_back(lowFirst ? bucket.lowest : bucket.highest);
-    if (bucket.count > 1) points.push_back(lowFirst ? bucket.highest : bucket.lowest);
+    const bool flat = bucket.lowest.time == bucket.highest.time &&
+                      bucket.lowest.value == bucket.highest.value;
+    if (!flat) points.push_back(lowFirst ? bucket.highest : bucket.lowest);
   }
   return points;
 }

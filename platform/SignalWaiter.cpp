@@ -39,6 +39,10 @@ int IgnoreSignal(int signal) {
 
 int RaiseInProcess(int signal) { return kill(getpid(), signal) == 0 ? 0 : errno; }
 
+int SignalProcess(long pid, int signal) {
+  return kill(static_cast<pid_t>(pid), signal) == 0 ? 0 : errno;
+}
+
 const char* SignalName(int signal) {
   switch (signal) {
     case SIGTERM: return "TERM";

@@ -23,6 +23,8 @@ int BlockSignals(const std::vector<int>& signals);
 int IgnoreSignal(int signal);
 // Sends signal to the calling process. Returns 0 or errno.
 int RaiseInProcess(int signal);
+// Sends signal to the process pid. Returns 0 or errno.
+int SignalProcess(long pid, int signal);
 // The usual name of a signal without the "SIG" prefix ("TERM"); its number
 // in decimal for one without a name.
 const char* SignalName(int signal);

@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PathAccess.h"
 #include "platform/ProcessIdentity.h"
+#include "platform/UserAccounts.h"
 
 namespace kw::agent {
 namespace {

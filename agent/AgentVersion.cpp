@@ -1,10 +1,12 @@
 #include "agent/AgentVersion.h"
 
+#include "agent/StandardText.h"
+#include "monitoring/EnvironmentInformationProvider.h"
+
 namespace kw::agent {
 
 std::string ProductVersionText() {
-  // The library's own version text; the program is built from the same tree.
-  return std::string("Kestrelward Lanthor v.") + KW_VERSION_STRING;
+  return ToStandard(EnvironmentInformationProvider::GetVersionText(true));
 }
 
 std::string AgentVersionText() {

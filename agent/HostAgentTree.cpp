@@ -1,6 +1,8 @@
 #include "agent/HostAgentTree.h"
 
 #include "agent/StandardText.h"
+#include "agent/SourceSetProvider.h"
+#include "monitoring/InformationProviderFactory.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessIdentity.h"
 
@@ -13,7 +15,9 @@ void AddGaps(const char* kind, const std::vector<std::string>& paths, const std:
     const std::string path = ExpandUserPath(configured, userHome);
     std::vector<String> names;
     if (const int error = platform::ListDirectory(FromStandard(path), &names)) {
-      gaps->push_back({std::string(kind) + " '" + path + "'", SystemErrorText(error)});
+      gaps->push_back({std::string(kind) == "folder" ? SourceSetProvider::FolderName(path)
+                                                     : SourceSetProvider::LocationName(path),
+                       SystemErrorText(error)});
     }
   }
 }
@@ -26,7 +30,13 @@ class HostAgentTree : public AgentTree {
       : configuration_(configuration), events_(events) {}
 
   std::vector<WatchGap> Preflight() override {
-    return FindSourceGaps(configuration_, platform::UserHome().value_or("/"));
+    std::vector<WatchGap> gaps = FindSourceGaps(configuration_, platform::UserHome().value_or("/"));
+    // The source sets go on telling when a member stops or starts being
+    // readable; what the preflight told is not told again.
+    std::vector<std::string> told;
+    for (const WatchGap& gap : gaps) told.push_back(gap.what);
+    InformationProviderFactory::Instance().Register(SourceSetProvider(events_, told));
+    return gaps;
   }
   void Start() override {}
   bool Stop() override { return true; }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "foundation/Exception.h"
 #include "foundation/TextBuilder.h"
+#include "platform/Environment.h"
 
 namespace kw {
 namespace {
@@ -170,12 +172,13 @@ String URL::ExpandEnvironment() const {
   }
   const String name = Text(directory.substr(first + 1, second - first - 1));
   const std::string variable(directory.substr(first + 1, second - first - 1));
-  const char* value = std::getenv(variable.c_str());
-  if (value == nullptr) {
+  const std::optional<std::string> value = platform::EnvironmentValue(variable);
+  if (!value) {
     throw ItemNotFoundException(String("String ") + name +
                                 String(" was not found in the environment."));
   }
-  return directory_.Replace(String("%") + name + String("%"), String(value), true);
+  return directory_.Replace(String("%") + name + String("%"),
+                           String(value->data(), static_cast<unsigned>(value->size())), true);
 }
 
 }  // namespace kw

@@ -1,5 +1,6 @@
 #include "platform/ChildProcess.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,11 @@ int ChildProcess::Wait(int pid) {
   if (reaped != pid) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+int ChildProcess::Terminate(int pid) {
+  if (pid <= 0) return ESRCH;
+  return kill(pid, SIGTERM) == 0 ? 0 : errno;
 }
 
 }  // namespace kw::platform

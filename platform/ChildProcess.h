@@ -31,6 +31,9 @@ class ChildProcess {
   // Waits for pid to end and reaps it; returns its exit status (128 + the
   // signal number when a signal ended it), or -1 when pid is not a child.
   static int Wait(int pid);
+  // Asks pid to end (SIGTERM); returns 0 or the errno of the failure. Wait
+  // for it afterwards.
+  static int Terminate(int pid);
 };
 
 }  // namespace kw::platform

@@ -4,7 +4,16 @@ namespace kw {
 namespace {
 
 // Per kind: operations still to pass before the planned failure; -1 when none.
-thread_local long countdown[FAULT_KIND_COUNT] = {-1, -1};
+// Every kind starts with none planned (a brace list of two values would leave
+// the later kinds at 0, "fail the next one").
+struct Countdowns {
+  Countdowns() {
+    for (long& left : value) left = -1;
+  }
+  long& operator[](FAULT_KIND kind) { return value[kind]; }
+  long value[FAULT_KIND_COUNT];
+};
+thread_local Countdowns countdown;
 
 }  // namespace
 

@@ -182,6 +182,22 @@ String ErrorText(int error) {
 
 namespace kw::platform {
 
+int RenamePathWithoutReplacing(const String& from, const String& to) {
+  std::string oldName, newName;
+  if (!SystemPath(from, &oldName) || !SystemPath(to, &newName)) return EINVAL;
+  if (::renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // The file system does not know the flag: link refuses an existing name.
+  if (::link(oldName.c_str(), newName.c_str()) != 0) return errno;
+  if (::unlink(oldName.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(newName.c_str());
+    return error;
+  }
+  return 0;
+}
+
 void ThrowFileFailure(const char* operation, const String& path, int error) {
   TextBuilder message;
   message.Add(operation).Add(" failed for '").Add(path).Add("': ").Add(ErrorText(error));

@@ -74,6 +74,10 @@ int GetStatus(const String& path, FileStatus* status);
 int ListDirectory(const String& path, std::vector<String>* names);
 // Renames from to to. Returns 0 or errno.
 int RenamePath(const String& from, const String& to);
+// Renames from to to unless to exists (EEXIST then, both left as they
+// were). Where the file system refuses the no-replace rename, a hard link
+// under the new name and removing the old one do the same. Returns 0 or errno.
+int RenamePathWithoutReplacing(const String& from, const String& to);
 // Removes a file or an empty directory. Returns 0 or errno.
 int RemovePath(const String& path);
 // The system's description of an errno value.

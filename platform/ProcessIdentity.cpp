@@ -12,8 +12,6 @@ namespace kw::platform {
 
 long ProcessId() { return static_cast<long>(::getpid()); }
 
-unsigned CurrentUserId() { return static_cast<unsigned>(::getuid()); }
-
 std::optional<std::string> UserHome() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home != '\0') return std::string(home);

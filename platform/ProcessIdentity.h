@@ -1,7 +1,7 @@
 #pragma once
 
-// Who the process is: its id, its user and that user's home, and the mask
-// applied to the modes of the files it creates.
+// Who the process is: its id, its user's home, and the mask applied to the
+// modes of the files it creates (the user's id is in UserAccounts.h).
 
 #include <optional>
 #include <string>
@@ -10,8 +10,6 @@ namespace kw::platform {
 
 // The calling process's id.
 long ProcessId();
-// The real user id of the process.
-unsigned CurrentUserId();
 // The home directory of the process's user: $HOME when set and not empty,
 // else the password database's entry; nothing when neither tells.
 std::optional<std::string> UserHome();

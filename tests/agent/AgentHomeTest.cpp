@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/ProcessIdentity.h"
+#include "platform/UserAccounts.h"
 #include "tests/agent/AgentProgramTesting.h"
 #include "tests/testing/TemporaryDirectory.h"
 

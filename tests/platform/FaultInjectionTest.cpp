@@ -8,8 +8,10 @@ namespace kw {
 namespace {
 
 TEST(FaultInjectionTest, NothingFailsWithoutAPlan) {
-  EXPECT_FALSE(FaultDue(FAULT_HEAP_ALLOCATION));
-  EXPECT_FALSE(FaultDue(FAULT_CODE_PAGE_CONVERSION));
+  for (int kind = 0; kind < FAULT_KIND_COUNT; ++kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_FALSE(FaultDue(static_cast<FAULT_KIND>(kind)));
+  }
 }
 
 TEST(FaultInjectionTest, APlannedFaultFailsOneOperationAfterTheSkippedOnes) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/ProcessIdentity.h"
+#include "platform/UserAccounts.h"
 #include "tests/testing/TemporaryDirectory.h"
 
 namespace kw {

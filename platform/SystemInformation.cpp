@@ -1,0 +1,26 @@
+#include "platform/SystemInformation.h"
+
+#include <sys/utsname.h>
+#include <time.h>
+
+#include <cerrno>
+
+namespace kw::platform {
+
+uint64_t BootTimeMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+int ReadKernelVersion(KernelVersion* version) {
+  utsname names{};
+  if (::uname(&names) != 0) return errno;
+  version->release = names.release;
+  unsigned major = 0;
+  for (const char* c = names.release; *c >= '0' && *c <= '9'; ++c) major = major * 10 + static_cast<unsigned>(*c - '0');
+  version->major = major;
+  return 0;
+}
+
+}  // namespace kw::platform

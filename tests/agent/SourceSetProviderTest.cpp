@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "agent/HostAgentTree.h"
 #include "agent/StandardText.h"
+#include "monitoring/InformationProviderFactory.h"
 #include "foundation/Exception.h"
 #include "serialization/Attribute.h"
 #include "serialization/AttributeList.h"
@@ -92,6 +94,33 @@ TEST_F(SourceSetProviderTest, KnownGapsAreNotToldAgainAndCopiesShareTheMemory) {
 
 TEST_F(SourceSetProviderTest, UnknownItemFails) {
   EXPECT_THROW(Cycle("Folder Contents", "Directories", {}), ItemNotFoundException);
+}
+
+// The tree's preflight registers the provider beside the library's own.
+TEST(SourceSetRegistrationTest, PreflightRegistersTheProvider) {
+  TemporaryDirectory directory;
+  agent::AgentConfiguration configuration = agent::DefaultAgentConfiguration();
+  configuration.folders = {(directory.Path() / "missing").string()};
+  configuration.locations = {directory.Path().string()};
+  // The factory keeps the provider beyond this test: it owns what it writes to.
+  auto events = std::make_shared<std::vector<std::string>>();
+  auto tree = agent::MakeHostAgentTree(configuration, directory.Path().string(),
+                                       [events](const std::string& line) { events->push_back(line); });
+  const std::vector<agent::WatchGap> gaps = tree->Preflight();
+  ASSERT_EQ(gaps.size(), 1u);
+  EXPECT_EQ(gaps[0].what, "folder '" + (directory.Path() / "missing").string() + "'");
+  EXPECT_EQ(gaps[0].reason, "No such file or directory");
+  InformationProviderFactory& factory = InformationProviderFactory::Instance();
+  InformationProvider* provider = factory.GetProvider(String("SourceSets"));
+  ASSERT_NE(dynamic_cast<agent::SourceSetProvider*>(provider), nullptr);
+  EXPECT_NE(factory.GetProvider(String("Environment")), nullptr);
+  // The registered copy knows the preflight's gap: no second line for it.
+  AttributeList parameters;
+  parameters.Add(Attribute(agent::FromStandard(agent::SourceSetProvider::MakeParameters(
+                               "Directories", configuration.folders)),
+                           nullptr));
+  provider->Get(NewString("Folder Set Contents"), parameters);
+  EXPECT_TRUE(events->empty());
 }
 
 TEST(SourceSetParametersTest, RegistryLocationOfADirectory) {

@@ -2,8 +2,11 @@
 
 #include "agent/StandardText.h"
 #include "agent/SourceSetProvider.h"
+#include "monitoring/EnvironmentInformationProvider.h"
 #include "monitoring/InformationProviderFactory.h"
 #include "platform/FileSystem.h"
+#include "platform/HostRoot.h"
+#include "platform/UtmpLayout.h"
 #include "platform/ProcessIdentity.h"
 
 namespace kw::agent {
@@ -22,6 +25,8 @@ void AddGaps(const char* kind, const std::vector<std::string>& paths, const std:
   }
 }
 
+void AddHostGaps(const AgentConfiguration& configuration, std::vector<WatchGap>* gaps);
+
 // The tree's frame: preflight of the configured sources; the monitors join
 // it when their classes are wired in.
 class HostAgentTree : public AgentTree {
@@ -36,6 +41,7 @@ class HostAgentTree : public AgentTree {
     std::vector<std::string> told;
     for (const WatchGap& gap : gaps) told.push_back(gap.what);
     InformationProviderFactory::Instance().Register(SourceSetProvider(events_, told));
+    AddHostGaps(configuration_, &gaps);
     return gaps;
   }
   void Start() override {}
@@ -48,6 +54,34 @@ class HostAgentTree : public AgentTree {
   AgentConfiguration configuration_;
   EventSink events_;
 };
+
+// Sources other than the folder sets that this host keeps (partly) hidden.
+void AddHostGaps(const AgentConfiguration& configuration, std::vector<WatchGap>* gaps) {
+  if (configuration.IsEnabled("Logged-On Users")) {
+    const std::string utmp = platform::HostPath(platform::UtmpFilePath());
+    platform::FileStatus status;
+    if (const int error = platform::GetStatus(FromStandard(utmp), &status)) {
+      gaps->push_back({"logged-on users", "no login records in '" + utmp + "': " +
+                                              SystemErrorText(error)});
+    }
+  }
+  if (configuration.IsEnabled("Running Processes")) {
+    size_t unknown = 0;
+    try {
+      for (const NewString& item : EnvironmentInformationProvider::ListProcesses(true)) {
+        if (ToStandard(item).rfind("(Unknown process", 0) == 0) ++unknown;
+      }
+    } catch (...) {
+      gaps->push_back({"running processes", "the process list cannot be read"});
+      return;
+    }
+    if (unknown > 0) {
+      gaps->push_back({"the executables of " + std::to_string(unknown) + " processes",
+                       "not readable by this user (kernel threads or other users' processes); "
+                       "listed as unknown processes"});
+    }
+  }
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "agent/HostAgentTree.h"
 #include "agent/StandardText.h"
 #include "monitoring/InformationProviderFactory.h"
+#include "platform/HostRoot.h"
 #include "foundation/Exception.h"
 #include "serialization/Attribute.h"
 #include "serialization/AttributeList.h"
@@ -102,6 +103,11 @@ TEST(SourceSetRegistrationTest, PreflightRegistersTheProvider) {
   agent::AgentConfiguration configuration = agent::DefaultAgentConfiguration();
   configuration.folders = {(directory.Path() / "missing").string()};
   configuration.locations = {directory.Path().string()};
+  for (const char* other : {"Running Processes", "Logged-On Users"}) {
+    for (agent::LeafSetting& leaf : configuration.leaves) {
+      if (leaf.label == other) leaf.enabled = false;
+    }
+  }
   // The factory keeps the provider beyond this test: it owns what it writes to.
   auto events = std::make_shared<std::vector<std::string>>();
   auto tree = agent::MakeHostAgentTree(configuration, directory.Path().string(),
@@ -121,6 +127,22 @@ TEST(SourceSetRegistrationTest, PreflightRegistersTheProvider) {
                            nullptr));
   provider->Get(NewString("Folder Set Contents"), parameters);
   EXPECT_TRUE(events->empty());
+}
+
+// A host without login records: a gap, not a failure.
+TEST(HostGapsTest, NoLoginRecordsIsAGap) {
+  TemporaryDirectory root;
+  platform::ScopedHostRoot scoped(root.Path().string());
+  agent::AgentConfiguration configuration = agent::DefaultAgentConfiguration();
+  for (agent::LeafSetting& leaf : configuration.leaves) {
+    leaf.enabled = leaf.label == "Logged-On Users";
+  }
+  auto tree = agent::MakeHostAgentTree(configuration, root.Path().string(), [](const std::string&) {});
+  const std::vector<agent::WatchGap> gaps = tree->Preflight();
+  ASSERT_EQ(gaps.size(), 1u);
+  EXPECT_EQ(gaps[0].what, "logged-on users");
+  EXPECT_EQ(gaps[0].reason.rfind("no login records in '" + root.Path().string() + "/", 0), 0u)
+      << gaps[0].reason;
 }
 
 TEST(SourceSetParametersTest, RegistryLocationOfADirectory) {

@@ -1,6 +1,7 @@
 #include "agent/AlertingSystemMonitor.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "agent/StandardText.h"
@@ -22,6 +23,12 @@ std::optional<double> Rating(const String& strength) {
   return value;
 }
 
+std::string ThresholdText(double threshold) {
+  std::ostringstream text;
+  text << threshold;
+  return text.str();
+}
+
 }  // namespace
 
 AlertingSystemMonitor::AlertingSystemMonitor(std::optional<double> threshold, int interval)
@@ -39,11 +46,14 @@ void AlertingSystemMonitor::HandleMessage(Message& message) {
     return;
   }
   if (!threshold_ || message.GetOrEmpty(String(Message::kFrom)) != kAggregation) return;
+  // A rating logs a row; a message without a body (a baseline marker of the
+  // monitor's own cycle) is none.
+  if (!message.GetOrEmpty(String(Message::kBody)).NotEmpty()) return;
   const std::optional<double> rating = Rating(kind);
   if (!rating || !(*rating > *threshold_)) return;
   TextBuilder body;
   body.Add("Rating ").Add(kind).Add(" of monitor 'Aggregation' above ")
-      .Add(FromStandard(std::to_string(*threshold_)))
+      .Add(FromStandard(ThresholdText(*threshold_)))
       .Add(";")
       .Add(message.GetOrEmpty(String(Message::kBody)));
   RaiseAlert(body.ToString());

@@ -291,10 +291,10 @@ List<NewString> Monitor::MakeItemList() {
 
 void Monitor::ScheduleNextRun() { Job::SetLifetime(3 + RandomGenerator<int>().Next(18)); }
 
-std::unique_lock<std::timed_mutex> Monitor::WaitForCycle() {
-  std::unique_lock<std::timed_mutex> cycle(cycleLock_, std::defer_lock);
+Monitor::CycleTurn Monitor::WaitForCycle() {
+  std::unique_lock<std::mutex> guard(cycleLock_);
   const uint32_t wait = itemsLock_.GetWriteWaitTime();
-  if (!cycle.try_lock_for(std::chrono::milliseconds(wait))) {
+  if (!cycleFree_.wait_for(guard, std::chrono::milliseconds(wait), [this] { return !cycleBusy_; })) {
     TextBuilder text;
     text.Add("Monitor '")
         .Add(Serializable::GetName())
@@ -303,7 +303,17 @@ std::unique_lock<std::timed_mutex> Monitor::WaitForCycle() {
         .Add(" millis for its cycle running on another thread.");
     throw ThreadTimeoutException(text.ToString());
   }
-  return cycle;
+  cycleBusy_ = true;
+  return CycleTurn(*this);
+}
+
+Monitor::CycleTurn::~CycleTurn() {
+  if (monitor_ == nullptr) return;
+  {
+    std::lock_guard<std::mutex> guard(monitor_->cycleLock_);
+    monitor_->cycleBusy_ = false;
+  }
+  monitor_->cycleFree_.notify_one();
 }
 
 void Monitor::ReportChanges() {
@@ -360,7 +370,7 @@ void Monitor::DoJob() {
   const String failureText = Quoted(
       "An error has occurred during a Monitor::DoJob() call. Monitor is: '", name, ".'");
   try {
-    const std::unique_lock<std::timed_mutex> cycle = WaitForCycle();
+    const CycleTurn turn = WaitForCycle();
     try {
       RunCycle(name);
     } catch (const Exception& failure) {

@@ -31,6 +31,7 @@
 // destructors.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -175,9 +176,21 @@ class Monitor : public Job, public Serializable, public ChangeListener {
   // Called last by ConstructMessage; does nothing here.
   virtual void DecorateMessage(Message& message);
 
+  // This monitor's turn to run a cycle, given back when it goes away.
+  class CycleTurn {
+   public:
+    explicit CycleTurn(Monitor& monitor) : monitor_(&monitor) {}
+    CycleTurn(CycleTurn&& other) noexcept : monitor_(other.monitor_) { other.monitor_ = nullptr; }
+    CycleTurn(const CycleTurn&) = delete;
+    CycleTurn& operator=(const CycleTurn&) = delete;
+    ~CycleTurn();
+
+   private:
+    Monitor* monitor_;
+  };
   // Waits (as long as an item-list write) until no other cycle of this
   // monitor runs; ThreadTimeoutException when the wait runs out.
-  std::unique_lock<std::timed_mutex> WaitForCycle();
+  CycleTurn WaitForCycle();
   // Stops the watcher and the job without failing: for destructors.
   void StopCycles() noexcept;
 
@@ -208,7 +221,9 @@ class Monitor : public Job, public Serializable, public ChangeListener {
   NewString method_;
   NewString upstream_;
   NewString parameters_;
-  std::timed_mutex cycleLock_;
+  std::mutex cycleLock_;
+  std::condition_variable cycleFree_;
+  bool cycleBusy_ = false;
   mutable std::mutex recordLock_;
   MonitorCycleRecord record_;
 };

@@ -22,6 +22,10 @@ class FormData : public Object {
   explicit FormData(const Buffer& text);
   FormData* Clone() const override { return new FormData(*this); }
 
+  // Adds name = value after the fields already there. A form built this way
+  // sends its fields in the order they were added (peers that read fields
+  // by position need that); the other forms send them in name order.
+  void AddField(const String& name, const String& value);
   const AttributeList& GetPairs() const { return pairs_; }
   // The byte count of the text the form was built from.
   unsigned GetSize() const { return size_; }
@@ -32,6 +36,9 @@ class FormData : public Object {
  private:
   AttributeList pairs_;
   unsigned size_ = 0;
+  // The text of the fields added by AddField, in order.
+  String orderedText_;
+  bool ordered_ = false;
 };
 
 }  // namespace kw

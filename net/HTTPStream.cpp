@@ -13,6 +13,7 @@ HTTPStream::HTTPStream(const HTTPStream& other)
     : InputStream(kBlockSize),
       location_(other.location_),
       timeout_(other.timeout_),
+      deadline_(other.deadline_),
       resendOnRedirect_(other.resendOnRedirect_) {}
 
 void HTTPStream::Connect() {
@@ -159,6 +160,7 @@ Buffer HTTPStream::Flush() {
 std::unique_ptr<DataSource> HTTPStream::OpenConnection(const URL& location, unsigned timeout) {
   auto socket = std::make_unique<Socket>(location);
   if (timeout != 0) socket->SetTimeout(timeout);
+  if (deadline_.has_value()) socket->SetDeadline(*deadline_);
   return socket;
 }
 

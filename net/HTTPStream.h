@@ -14,7 +14,9 @@
 // Each request opens its own connection ("Connection: Close"). A redirect
 // from https to http is refused. Used by one thread at a time.
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "foundation/Buffer.h"
 #include "net/FormData.h"
@@ -47,6 +49,10 @@ class HTTPStream : public InputStream {
   // The time limit of each connect, send and receive wait, in milliseconds;
   // 0 keeps the process-wide setting.
   void SetTimeout(unsigned milliseconds) { timeout_ = milliseconds; }
+  // A limit on the whole exchange, redirects included: every wait is cut to
+  // what remains of it, and once it has passed, the next read or write fails
+  // with SocketException. Bounds a peer that drips its answer.
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
   // Sends request's head to the location, and its body once the server
   // answered "100"; any other answer is IOException "Error writing to
@@ -89,6 +95,7 @@ class HTTPStream : public InputStream {
   HTTPResponse response_;
   HTTPMessageReader reader_;
   unsigned timeout_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
   int interimHeads_ = 0;
   bool connected_ = false;
   bool sent_ = false;

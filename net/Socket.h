@@ -10,6 +10,7 @@
 // given). A copy clones the implementation, so both share one connection,
 // closed when the last of them goes. One thread at a time uses a socket.
 
+#include <chrono>
 #include <memory>
 
 #include "net/DataSource.h"
@@ -48,6 +49,10 @@ class Socket : public DataSource {
   // The longest one connect, send or receive waits (ms).
   void SetTimeout(uint32_t milliseconds) { implementation_->SetTimeout(milliseconds); }
   uint32_t GetTimeout() const { return implementation_->GetTimeout(); }
+  // The limit of the whole exchange (see SocketImpl::SetDeadline).
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) {
+    implementation_->SetDeadline(deadline);
+  }
   SocketImpl& GetImplementation() { return *implementation_; }
 
  private:

@@ -6,6 +6,7 @@
 //
 // One object is used by one thread at a time.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -55,17 +56,30 @@ class SocketImpl : public Object {
   Buffer Read(unsigned count);
   // Everything until the peer closes.
   Buffer ReadAll();
-  void Put(const Buffer& data) { Send(data); }
+  void Put(const Buffer& data) {
+    CheckDeadline();
+    Send(data);
+  }
 
   // The longest one connect, send or receive waits (ms); unless set here,
   // NetworkSettings' time limit at the time of the wait.
   uint32_t GetTimeout() const;
   void SetTimeout(uint32_t milliseconds) { timeout_ = milliseconds; }
+  // A limit on everything still to come on this socket (the time limit of a
+  // whole exchange): each wait is cut to what remains of it, and once it has
+  // passed, reads and writes fail with SocketException. Without it, a peer
+  // that sends a byte now and then would hold a read for ever.
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+
+ protected:
+  // SocketException when the deadline has passed.
+  void CheckDeadline() const;
 
  private:
   IPAddress address_;
   Port port_;
   std::optional<uint32_t> timeout_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 }  // namespace kw

@@ -11,6 +11,7 @@
 #include "net/NetworkSettings.h"
 #include "net/Socket.h"
 #include "platform/ChildProcess.h"
+#include "tests/testing/LoopbackListener.h"
 #include "tests/testing/PeerProcess.h"
 #include "tests/testing/TemporaryDirectory.h"
 #include "tests/testing/TextTesting.h"
@@ -169,6 +170,15 @@ TEST_F(TlsSocketImplTest, SchemeAndServerMustAgree) {
   EXPECT_EQ(FailureOf<IOException>([&] { downgrade.Read(1); }),
             "IOException  -  A redirect from https to \"http://127.0.0.1:" +
                 std::to_string(tls->Port()) + "/length\" is refused.");
+}
+
+TEST_F(TlsSocketImplTest, ASilentHandshakeEndsAtTheTimeLimit) {
+  LoopbackListener silent([](PeerConnection& client) { client.ReadToClose(); });
+  HTTPStream stream(URL(String(("https://127.0.0.1:" + std::to_string(silent.Port()) + "/").c_str())));
+  stream.SetTimeout(300);
+  EXPECT_EQ(FailureOf<SocketException>([&] { stream.Read(1); }),
+            "SocketException  -  Timed out after 300 ms waiting for the TLS handshake with "
+            "127.0.0.1:" + std::to_string(silent.Port()) + ".");
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST(SourceSetRegistrationTest, PreflightRegistersTheProvider) {
   agent::AgentConfiguration configuration = agent::DefaultAgentConfiguration();
   configuration.folders = {(directory.Path() / "missing").string()};
   configuration.locations = {directory.Path().string()};
-  for (const char* other : {"Running Processes", "Logged-On Users"}) {
+  for (const char* other :
+       {"Running Processes", "Logged-On Users", "Listening Ports", "TCP Connections"}) {
     for (agent::LeafSetting& leaf : configuration.leaves) {
       if (leaf.label == other) leaf.enabled = false;
     }
@@ -147,6 +148,37 @@ TEST(HostGapsTest, NoLoginRecordsIsAGap) {
 
 TEST(SourceSetParametersTest, RegistryLocationOfADirectory) {
   EXPECT_EQ(agent::SourceSetProvider::RegistryLocation("/etc/cron.d"), "HKEY_LOCAL_MACHINE\\etc\\cron.d");
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+using namespace kw::test;
+namespace fs = std::filesystem;
+
+// Sockets whose owners this user cannot see: one gap naming how many.
+TEST(HostGapsTest, SocketsWithoutVisibleOwnersAreAGap) {
+  TemporaryDirectory root;
+  fs::create_directories(root.Path() / "proc/net");
+  root.Write("proc/net/tcp",
+             "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+             "timeout inode\n"
+             "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0  "
+             "      0 4242 1 0000000000000000 100 0 0 10 0\n"
+             "   1: 0100007F:1F91 0100007F:D431 01 00000000:00000000 00:00000000 00000000     0  "
+             "      0 4243 1 0000000000000000 100 0 0 10 0\n"
+             "   2: 0100007F:1F92 0100007F:D432 06 00000000:00000000 00:00000000 00000000     0  "
+             "      0 0 1 0000000000000000 100 0 0 10 0\n");
+  platform::ScopedHostRoot scoped(root.Path().string());
+  agent::AgentConfiguration configuration = agent::DefaultAgentConfiguration();
+  for (agent::LeafSetting& leaf : configuration.leaves) leaf.enabled = leaf.label == "Listening Ports";
+  auto tree = agent::MakeHostAgentTree(configuration, root.Path().string(), [](const std::string&) {});
+  const std::vector<agent::WatchGap> gaps = tree->Preflight();
+  ASSERT_EQ(gaps.size(), 1u);
+  // The listener and the established connection; not the closing one.
+  EXPECT_EQ(gaps[0].what, "the owners of 2 sockets");
 }
 
 }  // namespace

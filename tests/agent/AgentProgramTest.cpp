@@ -4,6 +4,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/SignalWaiter.h"
 #include "tests/agent/AgentProgramTesting.h"
@@ -81,6 +84,50 @@ TEST_F(AgentProgramTest, DefaultHomeIsUnderTheUsersStateFolder) {
       {"--duration", "1"}, directory_, "XDG_STATE_HOME=" + (directory_.Path() / "xdg").string());
   EXPECT_EQ(xdg.exitCode, 0) << xdg.err;
   EXPECT_TRUE(fs::exists(directory_.Path() / "xdg/kestrelward/KestrelwardAgentStatus.kwl"));
+}
+
+}  // namespace
+}  // namespace kw
+
+namespace kw {
+namespace {
+using namespace kw::test;
+namespace fs = std::filesystem;
+
+// One cycle of the real tree on temporary folders: a line per leaf in
+// configuration order, then the aggregation monitor, and the population kept.
+TEST(AgentOnceTest, OneCycleOfEveryMonitorAndThePopulationSaved) {
+  TemporaryDirectory directory;
+  fs::create_directories(directory.Path() / "watched");
+  directory.Write("watched/a", "");
+  directory.Write("watched/b", "");
+  directory.Write("agent.conf", "[Windows Folder]\nfolder = " +
+                                    (directory.Path() / "watched").string() +
+                                    "\n[Autorun Registry]\nlocation = " +
+                                    (directory.Path() / "watched").string() +
+                                    "\n[System Users]\nenabled = no\n");
+  const std::string home = (directory.Path() / "home").string();
+  const ProgramRun run = RunAgentProgram(
+      {"--home", home, "--config", (directory.Path() / "agent.conf").string(), "--once"}, directory);
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  std::vector<std::string> names;
+  std::string line;
+  std::istringstream lines(run.out);
+  while (std::getline(lines, line)) {
+    names.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(line.substr(line.rfind('\t') + 1), "ok") << line;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Windows Folder", "Running Processes",
+                                             "Logged-On Users", "Autorun Registry",
+                                             "Memory Utilization", "Listening Ports",
+                                             "TCP Connections", "Network Transmission Rate",
+                                             "Aggregation"}));
+  EXPECT_EQ(run.out.rfind("Windows Folder\t2\t2\tok\n", 0), 0u) << run.out;
+  EXPECT_TRUE(fs::exists(home + "/KestrelwardPopulation.kwl"));
+  const std::string events = directory.Read("home/KestrelwardEventLog.kwl");
+  EXPECT_NE(events.find("Population saved.\r\n"), std::string::npos) << events;
+  // Nothing watched: no watcher was started.
+  EXPECT_EQ(events.find("watcher started"), std::string::npos) << events;
 }
 
 }  // namespace

@@ -157,8 +157,15 @@ TEST_F(AgentEndToEndTest, AWholeRunSeesEveryKindOfChangeAndLeavesItsRecords) {
   int sleeperPid = 0;
   ASSERT_EQ(platform::ChildProcess::Spawn({sleeper, "300"}, 0, 1, &sleeperPid), 0);
 
-  ASSERT_TRUE(Eventually([&] { return HasRow("Windows Folder||0.99|" + Path("watched") + "/new-program||"); })) << "the new file";
-  ASSERT_TRUE(Eventually([&] { return HasRow("Windows Folder||0.99|" + Path("watched") + "/two\\nlines||"); })) << "the file with a line break";
+  // Changes seen in one cycle share a row.
+  const auto added = [&](const std::string& monitor, const std::string& expected) {
+    return Eventually([&] {
+      return AddedAny(monitor, [&](const std::string& item) { return item == expected; });
+    });
+  };
+  ASSERT_TRUE(added("Windows Folder", Path("watched") + "/new-program")) << "the new file";
+  // The line break is written as the two characters "\n".
+  ASSERT_TRUE(added("Windows Folder", Path("watched") + "/two\\nlines")) << "the file with a line break";
   const std::string entry = Path("autostart") + "/kw-e2e.desktop";
   ASSERT_TRUE(Eventually([&] { return AddedAny("Autorun Registry", [&](const std::string& item) {
                     return item.rfind(entry, 0) == 0; }); })) << "the autostart entry";

@@ -109,12 +109,22 @@ class HostAgentTree : public AgentTree {
     if (system_ == nullptr) return true;
     system_->Stop();
     if (!started_) return true;
-    bool allEnded = system_->GetDoneEvent().IsSignalled();
+    // A worker let go at its stop limit never signals its done event.
+    bool allEnded = EndedOrTold("System", *system_);
     for (const NewString& name : system_->GetMonitorNames()) {
-      const Monitor* monitor = system_->FindMonitor(name);
-      allEnded = allEnded && monitor->GetDoneEvent().IsSignalled();
+      const Monitor& monitor = *system_->FindMonitor(name);
+      // A monitor that never runs (an inactive community monitor) has no worker.
+      if (monitor.GetMaxRuns() == Integer(0)) continue;
+      allEnded = EndedOrTold(ToStandard(name), monitor) && allEnded;
     }
     return allEnded;
+  }
+
+  bool EndedOrTold(const std::string& name, const Monitor& monitor) const {
+    if (monitor.GetDoneEvent().IsSignalled()) return true;
+    events_("Monitor '" + name + "' did not end its cycle within " +
+            std::to_string(monitor.GetStopLimit()) + " ms.");
+    return false;
   }
 
   std::vector<CycleOutcome> RunOnce() override {

@@ -12,7 +12,7 @@ SerializationParser& QueryString() {
 
 }  // namespace
 
-FormData::FormData(const AttributeList& pairs) : pairs_(pairs), size_(ToBuffer().Length()) {}
+FormData::FormData(const AttributeList& pairs) : pairs_(pairs) { size_ = ToBuffer().Length(); }
 
 FormData::FormData(const Buffer& text)
     : pairs_(QueryString().ReadAttributeList(String(text))), size_(text.Length()) {}

@@ -92,8 +92,11 @@ URL ServiceConfig::ServiceURL(const char* key, const char* path) const {
     malformed += cause;
     throw malformed;
   }
+  const size_t marker = base.find("://");
+  const size_t hostStart = marker == std::string_view::npos ? 0 : marker + 3;
+  const bool noHost = hostStart >= base.size() || base[hostStart] == '/' || base[hostStart] == ':';
   const String scheme = location.GetScheme();
-  if ((scheme != "HTTP" && scheme != "HTTPS") || location.GetHost().Length() == 0) {
+  if ((scheme != "HTTP" && scheme != "HTTPS") || noHost || location.GetHost().Length() == 0) {
     throw InvalidArgumentException(refusal);
   }
   return location;

@@ -292,7 +292,8 @@ TEST(InformationProviderFactoryTest, BothProvidersAreRegisteredByName) {
   EXPECT_NE(dynamic_cast<NetworkServicesProvider*>(network), nullptr);
   EXPECT_NE(dynamic_cast<EnvironmentInformationProvider*>(environment), nullptr);
   EXPECT_EQ(factory.GetProvider("Environment"), environment);  // shared
-  EXPECT_EQ(factory.GetPrototypes().Count(), 2);
+  // Other tests of this program register stubs of their own beside the two.
+  EXPECT_GE(factory.GetPrototypes().Count(), 2);
   std::unique_ptr<InformationProvider> copy = factory.CreateProvider("Environment");
   EXPECT_NE(copy.get(), environment);
   EXPECT_EQ(copy->Get("Memory Utilization").Count(), 1);

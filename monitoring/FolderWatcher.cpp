@@ -30,7 +30,8 @@ FolderWatcher::FolderWatcher(const FolderWatcher& other)
       listener_(other.listener_.Get()),
       watchSubtree_(other.watchSubtree_),
       filter_(other.filter_),
-      location_(other.location_) {}
+      location_(other.location_),
+      moreLocations_(other.moreLocations_) {}
 
 FolderWatcher::~FolderWatcher() {
   Shutdown();  // the worker uses this object's members
@@ -51,6 +52,11 @@ void FolderWatcher::WatchSecurity() { filter_ |= platform::ChangeNotification::S
 
 void FolderWatcher::SetLocation(const URL& location) {
   location_ = location;
+  DeInitializeWatch();
+}
+
+void FolderWatcher::AddLocation(const URL& location) {
+  moreLocations_.push_back(location);
   DeInitializeWatch();
 }
 
@@ -75,6 +81,10 @@ void FolderWatcher::InitializeWatch() {
         .Add("'. Windows returns error number: ")
         .AddNumber(error);
     throw NotInitializedException(text.ToString());
+  }
+  for (const URL& more : moreLocations_) {
+    // The scheduled cycles still cover a directory left out here.
+    notification_->AddDirectory(FileSystemPath(more.GetDirectory()));
   }
   notificationEvent_.Attach(notification_);
   initialized_ = true;

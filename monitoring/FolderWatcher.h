@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "concurrency/Event.h"
 #include "concurrency/Job.h"
@@ -60,6 +61,11 @@ class FolderWatcher : public Job {
   // up is dropped, so the next cycle watches the new directory.
   virtual void SetLocation(const URL& location);
   const URL& GetLocation() const { return location_; }
+  // One more watched location in the same watch (its directory part). A
+  // directory that cannot be watched when the watch is set up is left out:
+  // only the main location's failure fails the cycle.
+  void AddLocation(const URL& location);
+  const std::vector<URL>& GetMoreLocations() const { return moreLocations_; }
 
   // Each switches one kind of change on: file name 0x1, directory name 0x2,
   // attributes 0x4, size 0x8, last write 0x10, security 0x100 (the bits of
@@ -104,6 +110,7 @@ class FolderWatcher : public Job {
   bool watchSubtree_ = false;
   uint32_t filter_ = 0;
   URL location_;
+  std::vector<URL> moreLocations_;
 };
 
 }  // namespace kw

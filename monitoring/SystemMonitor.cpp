@@ -289,7 +289,7 @@ void SystemMonitor::HandleMessage(Message& message) {
     message.Set(String(Message::kAction), String("Log"));
     PerformMessageAction(message);
   }
-  if (kind == kEmailKind) {
+  if (kind == kEmailKind && ShouldSendEmail(message)) {
     message.Set(String(Message::kAction), String("Send Email"));
     PerformMessageAction(message);
   } else if (info) {

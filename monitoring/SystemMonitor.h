@@ -95,6 +95,11 @@ class SystemMonitor : public Monitor {
   // the process ends (to save what the host keeps).
   void SetRestartHook(std::function<void()> hook) { restartHook_ = std::move(hook); }
 
+ protected:
+  // Whether the alert message (code 1), already logged, is also mailed;
+  // always here. It may change the mail's "Body".
+  virtual bool ShouldSendEmail(Message& /*message*/) { return true; }
+
  private:
   void SendRefreshMarker();
   void StartSubMonitors();

@@ -67,6 +67,13 @@ ChangeNotification::ChangeNotification(int descriptor, bool subtree, uint32_t fi
 
 ChangeNotification::~ChangeNotification() { close(descriptor_); }
 
+int ChangeNotification::AddDirectory(const String& directory) {
+  const std::string path(directory.NotEmpty() ? directory.Data() : "",
+                         static_cast<size_t>(directory.Length()));
+  if (path.empty() || path.find('\0') != std::string::npos) return EINVAL;
+  return subtree_ ? AddTree(path) : AddWatch(path);
+}
+
 int ChangeNotification::AddWatch(const std::string& directory) {
   const int watch = inotify_add_watch(descriptor_, directory.c_str(), InotifyMask(filter_, subtree_));
   if (watch < 0) return errno;

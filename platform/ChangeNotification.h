@@ -45,6 +45,9 @@ class ChangeNotification : public WaitableObject {
 
   // Re-arms the notification for the next change. Returns 0 or an errno.
   int Next();
+  // Watches one more directory (with its subtree when the notification has
+  // one). For the controlling thread before the first wait. 0 or an errno.
+  int AddDirectory(const String& directory);
 
  protected:
   bool IsReadyFor(const ThreadControl& thread) override;

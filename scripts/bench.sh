@@ -7,10 +7,13 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench -j2
 if [ $# -eq 0 ]; then
-  set -- $(cd bench && ls *.cpp | sed 's/\.cpp$//')
+  set -- $(cd bench && ls *.cpp *.sh | sed 's/\.\(cpp\|sh\)$//')
 fi
 for name in "$@"; do
   echo "== $name"
+  if [ -x bench/"$name".sh ]; then
+    bench/"$name".sh build-bench/kestrelward-agent; continue
+  fi
   if [ ! -x build-bench/bench/"$name" ]; then
     echo "not built (see the cmake warning above)"; continue
   fi

@@ -66,6 +66,29 @@ TEST_F(FolderWatcherTest, ACreatedFileCallsTheListenerAndStopEndsTheWaitAtOnce) 
   EXPECT_EQ(EventLog().find("WAIT_FAILED"), std::string::npos);
 }
 
+// More locations join the same watch; one that cannot be watched is left
+// to the owner's scheduled cycles and fails nothing.
+TEST_F(FolderWatcherTest, AddedLocationsAreWatchedBesideTheFirst) {
+  fs::create_directory(home_.Path() / "second");
+  FolderWatcher watcher;
+  watcher.SetLocation(WatchedLocation());
+  watcher.AddLocation(URL(String((home_.Path() / "second").string().c_str()) + String("/")));
+  watcher.AddLocation(URL(String((home_.Path() / "missing").string().c_str()) + String("/")));
+  EXPECT_EQ(watcher.GetMoreLocations().size(), 2u);
+  FolderWatcher copy(watcher);
+  EXPECT_EQ(copy.GetMoreLocations().size(), 2u);
+  copy.Subscribe(&listener_);
+  copy.Start();
+  int created = 0;
+  AwaitCondition([&] {
+    home_.Write("second/new-" + std::to_string(++created) + ".txt", "x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return listener_.changes.load() > 0;
+  });
+  EXPECT_TRUE(copy.IsRunning());
+  copy.Stop();
+}
+
 // The library names files "FILE:///" + path; such a location's parts lack the
 // leading "/" of the file-system path.
 TEST_F(FolderWatcherTest, AFileUrlLocationIsWatchedAtItsFileSystemPath) {

@@ -1,0 +1,117 @@
+#include "agent/SourceSetProvider.h"
+
+#include <unordered_set>
+
+#include "agent/StandardText.h"
+#include "foundation/Exception.h"
+#include "monitoring/EnvironmentInformationProvider.h"
+#include "monitoring/RegistryAccess.h"
+#include "serialization/Attribute.h"
+#include "serialization/AttributeList.h"
+#include "serialization/ParserFactory.h"
+
+namespace kw::agent {
+namespace {
+
+const char kFolderItem[] = "Folder Set Contents";
+const char kRegistryItem[] = "Registry Key Set Values";
+
+std::string FailureOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception& exception) {
+    return ToStandard(exception.GetMessage());
+  } catch (const std::exception& exception) {
+    return exception.what();
+  } catch (...) {
+    return "unidentified failure";
+  }
+}
+
+// Adds items not yet in the list (the union of the members).
+void AddAll(const List<NewString>& items, const std::string& prefix,
+            std::unordered_set<std::string>* seen, List<NewString>* list) {
+  for (const NewString& item : items) {
+    std::string text = prefix + ToStandard(item);
+    if (seen->insert(text).second) list->Append(NewString(text.data(), unsigned(text.size())));
+  }
+}
+
+}  // namespace
+
+SourceSetProvider::SourceSetProvider(EventSink events, const std::vector<std::string>& knownGaps)
+    : events_(std::move(events)), memory_(std::make_shared<Memory>()) {
+  SetName("SourceSets");
+  memory_->failing.insert(knownGaps.begin(), knownGaps.end());
+}
+
+std::string SourceSetProvider::MakeParameters(const std::string& name,
+                                              const std::vector<std::string>& paths) {
+  const SerializationParser& parser = ParserFactory::ParserOrDefault(nullptr);
+  AttributeList list;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    list.Add(FromStandard(std::to_string(i)), FromStandard(paths[i]));
+  }
+  return ToStandard(
+      parser.WriteAttribute(Attribute(FromStandard(name), parser.WriteAttributeList(list))));
+}
+
+std::string SourceSetProvider::RegistryLocation(const std::string& directory) {
+  std::string location = "HKEY_LOCAL_MACHINE";
+  for (char c : directory) location += c == '/' ? '\\' : c;
+  return location;
+}
+
+std::vector<std::string> SourceSetProvider::Paths(const AttributeList& parameters,
+                                                  const char* name) const {
+  const AttributeList list = ParserFactory::ParserOrDefault(nullptr).ReadAttributeList(
+      parameters.Find(String(name)).GetValue());
+  std::vector<std::string> paths;
+  for (int i = 0; i < list.Count(); ++i) paths.push_back(ToStandard(list.Get(i).GetValue()));
+  return paths;
+}
+
+void SourceSetProvider::Note(const std::string& what, const std::string& failure) {
+  bool changed;
+  {
+    std::lock_guard<std::mutex> lock(memory_->mutex);
+    changed = failure.empty() ? memory_->failing.erase(what) > 0
+                              : memory_->failing.insert(what).second;
+  }
+  if (!changed || !events_) return;
+  events_(failure.empty() ? "Now watched: " + what + "."
+                          : "Not watched: " + what + " (" + failure + ").");
+}
+
+List<NewString> SourceSetProvider::Get(const NewString& item, const AttributeList& parameters) {
+  const std::string wanted = ToStandard(item);
+  const bool folders = wanted == kFolderItem;
+  if (!folders && wanted != kRegistryItem) {
+    throw ItemNotFoundException(
+        FromStandard("Error during call to SourceSetProvider::Get().Item was: '" + wanted + "'"));
+  }
+  List<NewString> list;
+  std::unordered_set<std::string> seen;
+  for (const std::string& path : Paths(parameters, folders ? "Directories" : "Locations")) {
+    const std::string what = folders ? FolderName(path) : LocationName(path);
+    std::string failure;
+    try {
+      if (folders) {
+        const std::string folder = path.back() == '/' ? path : path + "/";
+        AddAll(EnvironmentInformationProvider::ListFolder(FromStandard(folder), true), "", &seen,
+               &list);
+      } else {
+        RegistryAccess registry;
+        AddAll(registry.GetValues(FromStandard(RegistryLocation(path))),
+               path.back() == '/' ? path : path + "/", &seen, &list);
+      }
+    } catch (...) {
+      failure = FailureOf(std::current_exception());
+      if (failure.empty()) failure = "cannot be read";
+    }
+    Note(what, failure);
+  }
+  return list;
+}
+
+}  // namespace kw::agent

@@ -237,7 +237,7 @@ ConfigurationResult ParseAgentConfiguration(const std::string& text, const std::
 ConfigurationResult LoadAgentConfiguration(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   platform::FileStatus status;
-  const int error = platform::GetStatus(FromStandard(path), &status);
+  const int error = platform::GetStatus(path, &status);
   std::string reason;
   if (error != 0) {
     reason = "cannot be read (" + SystemErrorText(error) + ")";

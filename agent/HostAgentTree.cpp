@@ -62,8 +62,8 @@ void AddGaps(const char* kind, const std::vector<std::string>& paths, const std:
              std::vector<WatchGap>* gaps) {
   for (const std::string& configured : paths) {
     const std::string path = ExpandUserPath(configured, userHome);
-    std::vector<String> names;
-    if (const int error = platform::ListDirectory(FromStandard(path), &names)) {
+    std::vector<std::string> names;
+    if (const int error = platform::ListDirectory(path, &names)) {
       gaps->push_back({std::string(kind) == "folder" ? SourceSetProvider::FolderName(path)
                                                      : SourceSetProvider::LocationName(path),
                        SystemErrorText(error)});
@@ -221,7 +221,7 @@ class HostAgentTree : public AgentTree {
     std::vector<std::string> folders;
     for (const std::string& folder : Expanded(configuration_.folders)) {
       platform::FileStatus status;
-      if (platform::GetStatus(FromStandard(folder), &status) == 0 && status.isDirectory) {
+      if (platform::GetStatus(folder, &status) == 0 && status.isDirectory) {
         folders.push_back(folder);
       }
     }
@@ -242,7 +242,7 @@ class HostAgentTree : public AgentTree {
     if (!configuration_.IsEnabled("Windows Folder") || !configuration_.watchChanges) return;
     for (const std::string& folder : Expanded(configuration_.folders)) {
       platform::FileStatus status;
-      if (platform::GetStatus(FromStandard(folder), &status) != 0) continue;  // told already
+      if (platform::GetStatus(folder, &status) != 0) continue;  // told already
       int error = 0;
       const auto watch = platform::ChangeNotification::Create(
           FromStandard(folder), false,
@@ -321,7 +321,7 @@ void AddHostGaps(const AgentConfiguration& configuration, std::vector<WatchGap>*
   if (configuration.IsEnabled("Logged-On Users")) {
     const std::string utmp = platform::HostPath(platform::UtmpFilePath());
     platform::FileStatus status;
-    if (const int error = platform::GetStatus(FromStandard(utmp), &status)) {
+    if (const int error = platform::GetStatus(utmp, &status)) {
       gaps->push_back({"logged-on users", "no login records in '" + utmp + "': " +
                                               SystemErrorText(error)});
     }

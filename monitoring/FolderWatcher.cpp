@@ -84,7 +84,7 @@ void FolderWatcher::InitializeWatch() {
   }
   for (const URL& more : moreLocations_) {
     // The scheduled cycles still cover a directory left out here.
-    notification_->AddDirectory(FileSystemPath(more.GetDirectory()));
+    notification_->AddDirectory(ViewOf(FileSystemPath(more.GetDirectory())));
   }
   notificationEvent_.Attach(notification_);
   initialized_ = true;

@@ -67,9 +67,8 @@ ChangeNotification::ChangeNotification(int descriptor, bool subtree, uint32_t fi
 
 ChangeNotification::~ChangeNotification() { close(descriptor_); }
 
-int ChangeNotification::AddDirectory(const String& directory) {
-  const std::string path(directory.NotEmpty() ? directory.Data() : "",
-                         static_cast<size_t>(directory.Length()));
+int ChangeNotification::AddDirectory(std::string_view directory) {
+  const std::string path(directory);
   if (path.empty() || path.find('\0') != std::string::npos) return EINVAL;
   return subtree_ ? AddTree(path) : AddWatch(path);
 }

@@ -47,7 +47,7 @@ class ChangeNotification : public WaitableObject {
   int Next();
   // Watches one more directory (with its subtree when the notification has
   // one). For the controlling thread before the first wait. 0 or an errno.
-  int AddDirectory(const String& directory);
+  int AddDirectory(std::string_view directory);
 
  protected:
   bool IsReadyFor(const ThreadControl& thread) override;

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 # The plain exported functions the library must list in its dynamic symbols.
-KW_PLAIN_EXPORTS="${KW_PLAIN_EXPORTS:-FromUTC ToUTC}"
+KW_PLAIN_EXPORTS="${KW_PLAIN_EXPORTS:-FromUTC ToUTC TrainExport QuarantineExport UnquarantineExport}"
 
 work=$(mktemp -d /tmp/kw-install-check.XXXXXX)
 trap 'rm -rf "$work"' EXIT

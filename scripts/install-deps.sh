@@ -11,6 +11,7 @@ packages=(
   python3 python3-aiosmtpd
   openssl ca-certificates curl
   procps iproute2
+  chromium systemd
 )
 
 missing=()

@@ -245,7 +245,7 @@ class HostAgentTree : public AgentTree {
       if (platform::GetStatus(folder, &status) != 0) continue;  // told already
       int error = 0;
       const auto watch = platform::ChangeNotification::Create(
-          FromStandard(folder), false,
+          folder, false,
           platform::ChangeNotification::FILE_NAME | platform::ChangeNotification::DIR_NAME, &error);
       if (watch == nullptr) {
         gaps->push_back({"changes in " + SourceSetProvider::FolderName(folder),

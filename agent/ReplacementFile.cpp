@@ -8,7 +8,7 @@ namespace kw::agent {
 ReplacementFile::~ReplacementFile() {
   if (!temporaryPath_.empty()) {
     file_.Close();
-    platform::RemovePath(FromStandard(temporaryPath_));
+    platform::RemovePath(temporaryPath_);
   }
 }
 
@@ -21,7 +21,7 @@ std::string ReplacementFile::Open(const std::string& path) {
   path_ = path;
   // The process id keeps two writers of one target apart.
   const std::string temporary = path + ".tmp" + std::to_string(platform::ProcessId());
-  if (const int error = file_.Open(FromStandard(temporary), platform::FileOpenMode::kWriteTruncate)) {
+  if (const int error = file_.Open(temporary, platform::FileOpenMode::kWriteTruncate)) {
     return Fail("Creating", temporary, error);
   }
   temporaryPath_ = temporary;
@@ -40,7 +40,7 @@ std::string ReplacementFile::Write(std::string_view bytes) {
 std::string ReplacementFile::Commit() {
   if (!error_.empty() || temporaryPath_.empty()) return error_.empty() ? "not open" : error_;
   if (const int error = file_.Close()) return Fail("Writing", temporaryPath_, error);
-  if (const int error = platform::RenamePath(FromStandard(temporaryPath_), FromStandard(path_))) {
+  if (const int error = platform::RenamePath(temporaryPath_, path_)) {
     return Fail("Replacing", path_, error);
   }
   temporaryPath_.clear();

@@ -19,6 +19,6 @@ inline String FromStandard(const std::string& text) {
 }
 
 // The system's description of an errno value.
-inline std::string SystemErrorText(int error) { return ToStandard(platform::ErrorText(error)); }
+inline std::string SystemErrorText(int error) { return platform::ErrorText(error); }
 
 }  // namespace kw::agent

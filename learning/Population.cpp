@@ -306,6 +306,8 @@ Persistent& Population::GetPersistent() const {
 void Population::Load() {
   Persistent* persistent = persistent_.load();
   if (persistent == nullptr) return;
+  std::lock_guard<std::mutex> guard(loadGuard_);
+  if (persistent->IsLoaded()) return;
   try {
     persistent->LoadFromPersistence();
   } catch (const Exception& e) {

@@ -167,6 +167,8 @@ class Population : public Serializable, public Trainable {
   std::atomic<Persistent*> persistent_{nullptr};
   Trainer trainer_;
   std::mutex trainerGuard_;
+  // One load at a time: a cycle and a re-test may both find the store not loaded yet.
+  std::mutex loadGuard_;
   std::atomic<unsigned> age_{0};
   Roulette roulette_;
 };

@@ -141,6 +141,7 @@ void SystemMonitor::Start() {
                                    Serializable::GetName(),
                                    String("' during a call to SystemMonitor::Start().")});
   try {
+    stopping_.store(false);
     StartSubMonitors();
     if (!IsRunning()) {
       const String name = Serializable::GetName();
@@ -158,6 +159,8 @@ void SystemMonitor::Start() {
 }
 
 void SystemMonitor::StartSubMonitors() {
+  std::lock_guard<std::mutex> guard(subMonitorGuard_);
+  if (stopping_.load()) return;
   int started = 0;
   for (int i = 0; i < subMonitors_.Count(); ++i) {
     Monitor& monitor = SubMonitor(i);
@@ -188,6 +191,8 @@ void SystemMonitor::StartSubMonitors() {
 void SystemMonitor::Stop() {
   const char stopFailure[] = "Error occurred while stopping monitor. Details, if available, follow.";
   LogToEventLog(NewString("Stopping monitors."));
+  std::unique_lock<std::mutex> guard(subMonitorGuard_);
+  stopping_.store(true);
   for (int i = 0; i < subMonitors_.Count(); ++i) {
     Monitor& monitor = SubMonitor(i);
     try {
@@ -200,6 +205,7 @@ void SystemMonitor::Stop() {
       LogFailure(stopFailure, nullptr);
     }
   }
+  guard.unlock();
   try {
     LogToEventLog(
         Text({String("Stopping system monitor '"), Serializable::GetName(), String(".'")}));

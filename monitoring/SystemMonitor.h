@@ -33,8 +33,10 @@
 // which is refused while the system monitor runs; the log rows of all
 // threads go through one writer per file (see ActivityLog).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "host/ActivityLog.h"
 #include "host/Quarantine.h"
@@ -117,6 +119,10 @@ class SystemMonitor : public Monitor {
   void LogFailure(const char* text, const Exception* failure);
 
   KeyedObjectList subMonitors_;
+  // Starting and stopping sub-monitors one at a time: the own cycle restarts
+  // stopped ones, which must not happen once Stop has begun.
+  std::mutex subMonitorGuard_;
+  std::atomic<bool> stopping_{false};
   DataSourceHandler dataRecord_;
   ActivityLog monitoringLog_;
   DataSourceHandler activations_;

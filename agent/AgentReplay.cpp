@@ -130,17 +130,6 @@ AgentReplay::AgentReplay(const ReplaySettings& settings, AgentTree& tree, EventS
     : settings_(settings), tree_(tree), events_(std::move(events)) {}
 
 int AgentReplay::Run(std::ostream& out, std::ostream& err) {
-  try {
-    monitors_ = tree_.PrepareReplay();
-  } catch (...) {
-    err << "kestrelward-agent: the monitor tree cannot replay: "
-        << FailureText(std::current_exception()) << "\n";
-    return kExitFailure;
-  }
-  failed_.assign(monitors_.size(), false);
-  for (const WatchGap& gap : tree_.Preflight()) {
-    events_("Not watched: " + gap.what + " (" + gap.reason + ").");
-  }
   lastProgress_ = Clock::now();
   int64_t lastTime = INT64_MIN;
   for (uint64_t cycle = 1; settings_.cycles <= 0 || cycle <= uint64_t(settings_.cycles); ++cycle) {
@@ -158,6 +147,9 @@ int AgentReplay::Run(std::ostream& out, std::ostream& err) {
     }
     lastTime = step.time;
     platform::ProcessClock::SetVirtualSeconds(step.time);
+    // The tree is made at the history's first time, so that everything it
+    // logs bears the recorded times.
+    if (monitors_.empty() && !Prepare(err)) return kExitFailure;
     if (const std::string failure = RunMonitors(cycle); !failure.empty()) {
       return Stop(cycle, failure, out, err);
     }
@@ -170,6 +162,21 @@ int AgentReplay::Run(std::ostream& out, std::ostream& err) {
   SavePopulation();
   events_("Replay ended after " + std::to_string(stats_.cycles) + " cycles.");
   return kExitStopped;
+}
+
+bool AgentReplay::Prepare(std::ostream& err) {
+  try {
+    monitors_ = tree_.PrepareReplay();
+  } catch (...) {
+    err << "kestrelward-agent: the monitor tree cannot replay: "
+        << FailureText(std::current_exception()) << "\n";
+    return false;
+  }
+  failed_.assign(monitors_.size(), false);
+  for (const WatchGap& gap : tree_.Preflight()) {
+    events_("Not watched: " + gap.what + " (" + gap.reason + ").");
+  }
+  return true;
 }
 
 std::string AgentReplay::RunMonitors(uint64_t cycle) {

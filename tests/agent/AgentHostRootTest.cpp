@@ -82,7 +82,7 @@ TEST_F(AgentHostRootTest, ReplayOfARecordedHistory) {
 
   const std::vector<LogLine> rows = Log("KestrelwardMonitoring.kwl");
   EXPECT_EQ(TimeOf(rows, "Running Processes||0.99|/var/tmp/.x/miner:alice|"), kStart + 60);
-  EXPECT_EQ(TimeOf(rows, "Listening Ports||0.99|0.0.0.0:4444"), kStart + 120);
+  EXPECT_EQ(TimeOf(rows, "Listening Ports||0.99|4444:/var/tmp/.x/miner|"), kStart + 120);
   EXPECT_EQ(TimeOf(rows, "System Users||0.99|mallory|"), kStart + 180);
   EXPECT_EQ(TimeOf(rows, "Logged-On Users||0.99|mallory|"), kStart + 180);
   EXPECT_EQ(TimeOf(rows, "Windows Folder||0.99|" + Root() + "/usr/local/bin/backdoor|"),
@@ -110,8 +110,8 @@ TEST_F(AgentHostRootTest, OnceOverAnotherRootWatchesThatRoot) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
   }
   const std::vector<LogLine> rows = Log("KestrelwardMonitoring.kwl");
-  for (const char* item : {"/usr/sbin/nginx:www-data", "|alice|", "0.0.0.0:80",
-                           "10.0.0.5:22"}) {
+  for (const char* item : {"/usr/sbin/nginx:www-data", "Logged-On Users||0.99|alice|",
+                           "80:/usr/sbin/nginx", "192.0.2.7:51000:/usr/sbin/sshd"}) {
     EXPECT_NE(TimeOf(rows, item), -1) << item;
   }
   const std::string agent = fs::canonical("/proc/self/exe").string();

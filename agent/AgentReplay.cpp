@@ -1,5 +1,6 @@
 #include "agent/AgentReplay.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -161,6 +162,7 @@ int AgentReplay::Run(std::ostream& out, std::ostream& err) {
   out << std::flush;
   SavePopulation();
   events_("Replay ended after " + std::to_string(stats_.cycles) + " cycles.");
+  ReportSummary(err);
   return kExitStopped;
 }
 
@@ -280,12 +282,23 @@ void AgentReplay::SavePopulation() {
                                                 : "Population not saved: " + result.reason + ".");
 }
 
+void AgentReplay::ReportSummary(std::ostream& err) const {
+  const auto milliseconds = [](std::chrono::nanoseconds time) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) +
+           " ms";
+  };
+  err << "kestrelward-agent: replay: " << stats_.cycles << " cycles; leaves "
+      << milliseconds(stats_.leaves) << ", aggregation " << milliseconds(stats_.aggregation)
+      << ", step " << milliseconds(stats_.step) << "\n";
+}
+
 void AgentReplay::ReportProgress(std::ostream& err) {
   const auto now = Clock::now();
   const double seconds = std::chrono::duration<double>(now - lastProgress_).count();
   const uint64_t done = stats_.cycles - cyclesAtLastProgress_;
-  err << "kestrelward-agent: replay: " << stats_.cycles << " cycles, "
-      << static_cast<uint64_t>(static_cast<double>(done) / seconds + 0.5) << " cycles/s\n"
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.1f", static_cast<double>(done) / seconds);
+  err << "kestrelward-agent: replay: " << stats_.cycles << " cycles, " << rate << " cycles/s\n"
       << std::flush;
   lastProgress_ = now;
   cyclesAtLastProgress_ = stats_.cycles;

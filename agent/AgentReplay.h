@@ -91,6 +91,8 @@ class AgentReplay {
   int Stop(uint64_t cycle, const std::string& reason, std::ostream& out, std::ostream& err);
   void SavePopulation();
   void ReportProgress(std::ostream& err);
+  // Where the time went, at the end.
+  void ReportSummary(std::ostream& err) const;
 
   const ReplaySettings& settings_;
   AgentTree& tree_;

@@ -56,10 +56,10 @@ inside systemctl start "$unit"
 sleep "$settle"
 inside touch /dev/shm/kestrelward-demo
 inside cp /bin/sleep /usr/local/bin/kestrelward-demo
-inside setpriv --reuid=nobody --regid=nogroup --clear-groups \
-  /usr/local/bin/kestrelward-demo 120 >/dev/null 2>&1 & disown
-inside perl -MIO::Socket::INET -e 'my $s = IO::Socket::INET->new(LocalAddr => "127.0.0.1",
-  LocalPort => 47123, Listen => 1) or die $!; sleep 120' & disown
+# Started by the container's systemd, so that its shutdown ends them.
+inside systemd-run -q --uid=nobody /usr/local/bin/kestrelward-demo 120
+inside systemd-run -q perl -MIO::Socket::INET -e 'my $s = IO::Socket::INET->new(
+  LocalAddr => "127.0.0.1", LocalPort => 47123, Listen => 1) or die $!; sleep 120'
 inside mkdir -p /etc/xdg/autostart
 inside sh -c 'echo "[Desktop Entry]" >/etc/xdg/autostart/kestrelward-demo.desktop'
 sleep 30

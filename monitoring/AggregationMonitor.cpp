@@ -193,6 +193,20 @@ void AggregationMonitor::HandleRetest(Message& message, const NewString& labels,
 
 void AggregationMonitor::DoJob() {
   const CycleTurn cycle = WaitForCycle();
+  try {
+    RateCycle();
+  } catch (const Exception& failure) {
+    RecordOwnCycleEnd(&failure);
+    throw;
+  } catch (...) {
+    const Exception unknown(String("Unidentified error."));
+    RecordOwnCycleEnd(&unknown);
+    throw;
+  }
+  RecordOwnCycleEnd(nullptr);
+}
+
+void AggregationMonitor::RateCycle() {
   Guarded(kLoadingFailure, [&] { GetPopulation().Load(); });
   double residual = 0.0;
   try {

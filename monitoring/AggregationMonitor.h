@@ -75,7 +75,8 @@ class AggregationMonitor : public Monitor {
   // Change reports and "(RETEST)" requests (see the header comment).
   void HandleMessage(Message& message) override;
   // Loading, activation, reporting and ageing; each stage fails with its own
-  // text and the cause.
+  // text and the cause. Every cycle, sound or failed, counts in the cycle
+  // record.
   void DoJob() override;
   // 24 s before the first cycle, then the schedule of every monitor.
   void ScheduleNextRun() override;
@@ -113,6 +114,8 @@ class AggregationMonitor : public Monitor {
   // to AggregationMonitor::GetPopulation()" without a population.
   Population& GetPopulation() const;
   void ConfigureTrainer();
+  // The stages of one cycle, under the cycle's turn.
+  void RateCycle();
   // The population's rating of vector; the output vector becomes its output.
   double Activate(const Vector& vector);
   void HandleReport(const NewString& labels, const NewString& values);

@@ -396,6 +396,12 @@ void Monitor::DoJob() {
 }
 
 void Monitor::RecordCycleEnd(const Exception* failure) {
+  RecordCycle(failure, baselined_.load());
+}
+
+void Monitor::RecordOwnCycleEnd(const Exception* failure) { RecordCycle(failure, true); }
+
+void Monitor::RecordCycle(const Exception* failure, bool baselined) {
   std::lock_guard<std::mutex> guard(recordLock_);
   ++record_.cycles;
   record_.lastCycleEnd = Time().GetSeconds();
@@ -403,7 +409,7 @@ void Monitor::RecordCycleEnd(const Exception* failure) {
     record_.state = MonitorCycleRecord::FAILED;
     record_.failure = failure->GetMessage();
   } else {
-    record_.state = baselined_.load() ? MonitorCycleRecord::BASELINED : MonitorCycleRecord::BASELINING;
+    record_.state = baselined ? MonitorCycleRecord::BASELINED : MonitorCycleRecord::BASELINING;
     record_.failure = String();
   }
 }

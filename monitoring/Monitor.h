@@ -193,6 +193,10 @@ class Monitor : public Job, public Serializable, public ChangeListener {
   CycleTurn WaitForCycle();
   // Stops the watcher and the job without failing: for destructors.
   void StopCycles() noexcept;
+  // Counts a cycle of a subclass that runs its own DoJob (failure: what
+  // failed it, else null). Such a monitor builds no baseline, so a sound
+  // cycle leaves it baselined.
+  void RecordOwnCycleEnd(const Exception* failure);
 
   const NewString& GetFactoryItem() const { return factoryItem_; }
   const NewString& GetMethod() const { return method_; }
@@ -207,6 +211,7 @@ class Monitor : public Job, public Serializable, public ChangeListener {
   void StartWatcher(const NewString& name);
   void ForbidWatcher();
   void RecordCycleEnd(const Exception* failure);
+  void RecordCycle(const Exception* failure, bool baselined);
   // Sends message, reporting delivery failures to the caller.
   void Send(Message message) { DeliverMessage(message); }
 

@@ -232,6 +232,13 @@ TEST_F(AgentEndToEndTest, AWholeRunSeesEveryKindOfChangeAndLeavesItsRecords) {
     EXPECT_GT(monitor->cycles, 1u) << leaf;
     EXPECT_NE(status.out.find(leaf), std::string::npos) << status.out;
   }
+  // The judge's ratings reach the status too.
+  const auto judge = std::find_if(record->monitors.begin(), record->monitors.end(),
+                                  [](const agent::MonitorRecord& m) { return m.name == "Aggregation"; });
+  ASSERT_NE(judge, record->monitors.end());
+  EXPECT_GT(judge->cycles, 1u);
+  EXPECT_GT(record->residual.count, 1u);
+  EXPECT_NE(status.out.find("Residual: last "), std::string::npos) << status.out;
   const ProgramRun report =
       RunAgentProgram({"report", "--home", Home(), "--out", Path("report.html")}, other);
   EXPECT_EQ(report.exitCode, 0) << report.err;

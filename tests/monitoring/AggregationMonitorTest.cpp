@@ -256,6 +256,27 @@ TEST_F(AggregationMonitorTest, WithoutAPopulationACycleFailsInItsLoadingStage) {
   }
 }
 
+// The agent's status shows the judge's cycles and ratings from this record.
+TEST_F(AggregationMonitorTest, EachCycleCountsInTheCycleRecord) {
+  EXPECT_EQ(Judge().GetCycleRecord().cycles, 0u);
+  Message report = Report("Windows Folder", "/w/a.txt");
+  system_.DeliverMessage(report);
+  Judge().DoJob();
+  Judge().DoJob();
+  const MonitorCycleRecord record = Judge().GetCycleRecord();
+  EXPECT_EQ(record.cycles, 2u);
+  EXPECT_GT(record.lastCycleEnd, 0);
+  EXPECT_EQ(record.state, MonitorCycleRecord::BASELINED);  // it keeps no baseline
+
+  AggregationMonitor withoutPopulation;
+  EXPECT_THROW(withoutPopulation.DoJob(), Exception);
+  const MonitorCycleRecord failed = withoutPopulation.GetCycleRecord();
+  EXPECT_EQ(failed.cycles, 1u);
+  EXPECT_EQ(failed.state, MonitorCycleRecord::FAILED);
+  EXPECT_EQ(StdText(failed.failure),
+            "Exception ocurred during loading in AggregationMonitor::DoJob(). ");
+}
+
 TEST_F(AggregationMonitorTest, StopEndsTheMonitorsOwnJobAndSavesThePopulation) {
   AggregationMonitor& judge = Judge();
   try {

@@ -277,26 +277,27 @@ void AggregationMonitor::HandleOutput(double residual, bool notifyUpstream) {
 }
 
 void AggregationMonitor::DecorateMessage(Message& message) {
-  Vector input;
-  Vector output;
-  AttributeList values;
+  // The state is read in place under the lock: no copies of it are made.
+  String values;
+  Vector joined;
   {
     std::lock_guard<std::mutex> lock(stateLock_);
-    input = input_;
-    output = output_;
-    values = monitorValues_;
+    values = ParserFactory::ParserOrDefault(nullptr).WriteAttributeList(monitorValues_);
+    joined = Vector(0.0, input_.Count() + output_.Count());
+    if (input_.Count() > 0) {
+      std::memcpy(joined.Values(), input_.Values(), input_.Count() * sizeof(double));
+    }
+    if (output_.Count() > 0) {
+      std::memcpy(joined.Values() + input_.Count(), output_.Values(), output_.Count() * sizeof(double));
+    }
   }
-  Vector joined(0.0, input.Count() + output.Count());
-  if (input.Count() > 0) std::memcpy(joined.Values(), input.Values(), input.Count() * sizeof(double));
-  if (output.Count() > 0) {
-    std::memcpy(joined.Values() + input.Count(), output.Values(), output.Count() * sizeof(double));
-  }
-  message.Set(String("MonitorValues"), ParserFactory::ParserOrDefault(nullptr).WriteAttributeList(values));
+  message.Set(String("MonitorValues"), values);
   message.Set(String(Message::kInputOutputVector), joined.ToString());
 }
 
 String AggregationMonitor::MonitorValuesText() const {
-  return ParserFactory::ParserOrDefault(nullptr).WriteAttributeList(GetMonitorValues());
+  std::lock_guard<std::mutex> lock(stateLock_);
+  return ParserFactory::ParserOrDefault(nullptr).WriteAttributeList(monitorValues_);
 }
 
 Vector AggregationMonitor::GetInputVector() const {

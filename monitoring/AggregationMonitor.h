@@ -19,8 +19,8 @@
 //
 // Threads: reports and re-tests arrive on other monitors' workers while a
 // cycle runs on this monitor's worker. The input vector, the output vector
-// and the monitor values are guarded by one lock, copied under it; it is
-// never held while the population activates or a message is delivered.
+// and the monitor values are guarded by one lock, read or copied under it;
+// it is never held while the population activates or a message is delivered.
 
 #include <atomic>
 #include <memory>

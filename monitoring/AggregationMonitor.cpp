@@ -1,5 +1,6 @@
 #include "monitoring/AggregationMonitor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -43,7 +44,10 @@ auto Guarded(const char* text, Step&& step) {
   }
 }
 
-List<NewString> SplitItems(const String& text) { return NewString(text).Split(kItemSeparator); }
+List<NewString> SplitItems(const String& text) {
+  static const NewString separator(kItemSeparator);
+  return NewString(text).Split(separator);
+}
 
 }  // namespace
 
@@ -170,20 +174,20 @@ void AggregationMonitor::HandleMessage(Message& message) {
   });
 }
 
-void AggregationMonitor::HandleReport(const NewString& labels, const NewString& values) {
+void AggregationMonitor::HandleReport(const String& labels, const String& values) {
   // Fuzzified before the lock: an unknown label changes nothing.
   const Vector report = fuzzifier_.Fuzzify(SplitItems(labels), SplitItems(values));
   std::lock_guard<std::mutex> lock(stateLock_);
   input_ += report;
-  monitorValues_.Add(String(labels), String(values));
+  monitorValues_.Add(labels, values);
 }
 
-void AggregationMonitor::HandleRetest(Message& message, const NewString& labels,
-                                      const NewString& values) {
+void AggregationMonitor::HandleRetest(Message& message, const String& labels,
+                                      const String& values) {
   // Nothing left to re-test (every value was reacted to) rates 0.0, as a
   // cycle does for an all-zero vector.
   double residual = 0.0;
-  if (labels.Count() > 0) {
+  if (labels.Length() > 0) {
     residual = Activate(fuzzifier_.Fuzzify(SplitItems(labels), SplitItems(values)));
   }
   HandleOutput(residual, false);
@@ -217,11 +221,15 @@ double AggregationMonitor::ActivationStage() {
 
 void AggregationMonitor::AgeingStage() {
   std::lock_guard<std::mutex> lock(stateLock_);
-  input_ = input_ * kDecayFactor;
+  double* values = input_.Values();
+  for (unsigned i = 0; i < input_.Count(); ++i) values[i] = values[i] * kDecayFactor;
   const List<NewString> current = fuzzifier_.MonitorsAbove(input_, kAgeingThreshold);
   for (int i = 0; i < monitorValues_.Count(); ++i) {
     Attribute& attribute = monitorValues_.Get(i);
-    if (!current.Contains(NewString(attribute.GetName()))) attribute.SetValue(String());
+    const String& name = attribute.GetName();
+    const bool loud = std::any_of(current.begin(), current.end(),
+                                  [&](const NewString& label) { return label == name; });
+    if (!loud) attribute.SetValue(String());
   }
 }
 

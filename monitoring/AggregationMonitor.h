@@ -115,8 +115,8 @@ class AggregationMonitor : public Monitor {
   void ConfigureTrainer();
   // The population's rating of vector; the output vector becomes its output.
   double Activate(const Vector& vector);
-  void HandleReport(const NewString& labels, const NewString& values);
-  void HandleRetest(Message& message, const NewString& labels, const NewString& values);
+  void HandleReport(const String& labels, const String& values);
+  void HandleRetest(Message& message, const String& labels, const String& values);
   String MonitorValuesText() const;
 
   // Guards the two vectors and the monitor values (not the fuzzifier, which

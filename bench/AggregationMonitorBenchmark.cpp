@@ -70,7 +70,6 @@ kw::Message Report() {
 
 struct Setup {
   Setup() {
-    std::srand(7);
     kw::InputStream input;
     input.SetDataSource(kw::File(TheHome().PathOf("population.kwl")));
     kw::OutputStream output;
@@ -80,11 +79,19 @@ struct Setup {
     system.Add(monitor.get());
     held = const_cast<MeasuredMonitor*>(
         dynamic_cast<const MeasuredMonitor*>(system.FindMonitor(kw::String("Aggregation"))));
+    // The same seed before each population is made: equal members.
+    std::srand(7);
     held->DoJob();  // loads a fresh population
+    std::srand(7);
+    reference = std::make_unique<kw::Population>();
+    // Every measured cycle rates the halved input plus one report: from an
+    // input of one report, that is the input of two reports. The reference
+    // rates that vector, so both populations learn alike.
     kw::Message report = Report();
     held->HandleMessage(report);
+    held->HandleMessage(report);
     vector = held->GetInputVector();
-    reference = std::make_unique<kw::Population>();
+    held->AgeingStage();
   }
   kw::SystemMonitor system;
   std::unique_ptr<MeasuredMonitor> monitor;

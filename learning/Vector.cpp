@@ -1,10 +1,10 @@
 #include "learning/Vector.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "foundation/Double.h"
 #include "foundation/Exception.h"
 #include "foundation/TextBuilder.h"
 #include "net/HexEncoder.h"
@@ -122,9 +122,12 @@ Vector Vector::Complement() const {
 
 String Vector::ToString() const {
   TextBuilder text(Count() * 20);
+  char number[32];
   for (unsigned i = 0; i < Count(); ++i) {
     if (i > 0) text.Add(',');
-    text.Add(Double::ToString(Data()[i]));
+    // The text of Double::ToString, written in place rather than as a String per value.
+    const auto written = std::to_chars(number, number + sizeof number, Data()[i]);
+    text.Add(number, static_cast<size_t>(written.ptr - number));
   }
   return text.ToString();
 }

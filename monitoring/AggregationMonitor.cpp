@@ -1,5 +1,6 @@
 #include "monitoring/AggregationMonitor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -43,7 +44,10 @@ auto Guarded(const char* text, Step&& step) {
   }
 }
 
-List<NewString> SplitItems(const String& text) { return NewString(text).Split(kItemSeparator); }
+List<NewString> SplitItems(const String& text) {
+  static const NewString separator(kItemSeparator);
+  return NewString(text).Split(separator);
+}
 
 }  // namespace
 
@@ -170,20 +174,20 @@ void AggregationMonitor::HandleMessage(Message& message) {
   });
 }
 
-void AggregationMonitor::HandleReport(const NewString& labels, const NewString& values) {
+void AggregationMonitor::HandleReport(const String& labels, const String& values) {
   // Fuzzified before the lock: an unknown label changes nothing.
   const Vector report = fuzzifier_.Fuzzify(SplitItems(labels), SplitItems(values));
   std::lock_guard<std::mutex> lock(stateLock_);
   input_ += report;
-  monitorValues_.Add(String(labels), String(values));
+  monitorValues_.Add(labels, values);
 }
 
-void AggregationMonitor::HandleRetest(Message& message, const NewString& labels,
-                                      const NewString& values) {
+void AggregationMonitor::HandleRetest(Message& message, const String& labels,
+                                      const String& values) {
   // Nothing left to re-test (every value was reacted to) rates 0.0, as a
   // cycle does for an all-zero vector.
   double residual = 0.0;
-  if (labels.Count() > 0) {
+  if (labels.Length() > 0) {
     residual = Activate(fuzzifier_.Fuzzify(SplitItems(labels), SplitItems(values)));
   }
   HandleOutput(residual, false);
@@ -231,11 +235,15 @@ double AggregationMonitor::ActivationStage() {
 
 void AggregationMonitor::AgeingStage() {
   std::lock_guard<std::mutex> lock(stateLock_);
-  input_ = input_ * kDecayFactor;
+  double* values = input_.Values();
+  for (unsigned i = 0; i < input_.Count(); ++i) values[i] = values[i] * kDecayFactor;
   const List<NewString> current = fuzzifier_.MonitorsAbove(input_, kAgeingThreshold);
   for (int i = 0; i < monitorValues_.Count(); ++i) {
     Attribute& attribute = monitorValues_.Get(i);
-    if (!current.Contains(NewString(attribute.GetName()))) attribute.SetValue(String());
+    const String& name = attribute.GetName();
+    const bool loud = std::any_of(current.begin(), current.end(),
+                                  [&](const NewString& label) { return label == name; });
+    if (!loud) attribute.SetValue(String());
   }
 }
 
@@ -291,26 +299,27 @@ void AggregationMonitor::HandleOutput(double residual, bool notifyUpstream) {
 }
 
 void AggregationMonitor::DecorateMessage(Message& message) {
-  Vector input;
-  Vector output;
-  AttributeList values;
+  // The state is read in place under the lock: no copies of it are made.
+  String values;
+  Vector joined;
   {
     std::lock_guard<std::mutex> lock(stateLock_);
-    input = input_;
-    output = output_;
-    values = monitorValues_;
+    values = ParserFactory::ParserOrDefault(nullptr).WriteAttributeList(monitorValues_);
+    joined = Vector(0.0, input_.Count() + output_.Count());
+    if (input_.Count() > 0) {
+      std::memcpy(joined.Values(), input_.Values(), input_.Count() * sizeof(double));
+    }
+    if (output_.Count() > 0) {
+      std::memcpy(joined.Values() + input_.Count(), output_.Values(), output_.Count() * sizeof(double));
+    }
   }
-  Vector joined(0.0, input.Count() + output.Count());
-  if (input.Count() > 0) std::memcpy(joined.Values(), input.Values(), input.Count() * sizeof(double));
-  if (output.Count() > 0) {
-    std::memcpy(joined.Values() + input.Count(), output.Values(), output.Count() * sizeof(double));
-  }
-  message.Set(String("MonitorValues"), ParserFactory::ParserOrDefault(nullptr).WriteAttributeList(values));
+  message.Set(String("MonitorValues"), values);
   message.Set(String(Message::kInputOutputVector), joined.ToString());
 }
 
 String AggregationMonitor::MonitorValuesText() const {
-  return ParserFactory::ParserOrDefault(nullptr).WriteAttributeList(GetMonitorValues());
+  std::lock_guard<std::mutex> lock(stateLock_);
+  return ParserFactory::ParserOrDefault(nullptr).WriteAttributeList(monitorValues_);
 }
 
 Vector AggregationMonitor::GetInputVector() const {

@@ -19,8 +19,8 @@
 //
 // Threads: reports and re-tests arrive on other monitors' workers while a
 // cycle runs on this monitor's worker. The input vector, the output vector
-// and the monitor values are guarded by one lock, copied under it; it is
-// never held while the population activates or a message is delivered.
+// and the monitor values are guarded by one lock, read or copied under it;
+// it is never held while the population activates or a message is delivered.
 
 #include <atomic>
 #include <memory>
@@ -118,8 +118,8 @@ class AggregationMonitor : public Monitor {
   void RateCycle();
   // The population's rating of vector; the output vector becomes its output.
   double Activate(const Vector& vector);
-  void HandleReport(const NewString& labels, const NewString& values);
-  void HandleRetest(Message& message, const NewString& labels, const NewString& values);
+  void HandleReport(const String& labels, const String& values);
+  void HandleRetest(Message& message, const String& labels, const String& values);
   String MonitorValuesText() const;
 
   // Guards the two vectors and the monitor values (not the fuzzifier, which

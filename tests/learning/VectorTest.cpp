@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
 
+#include "foundation/Double.h"
 #include "serialization/AttributeList.h"
 #include "tests/testing/TextTesting.h"
 #include "tests/testing/VectorTesting.h"
@@ -96,6 +99,20 @@ TEST(VectorTest, TextJoinsTheNumbersWithCommas) {
   EXPECT_EQ("1,0.5,-2", StdText(VectorOf({1.0, 0.5, -2.0}).ToString()));
   EXPECT_EQ("0.1", StdText(String(VectorOf({0.1}))));
   EXPECT_EQ("", StdText(Vector().ToString()));
+}
+
+TEST(VectorTest, EachNumberInTheTextIsItsDoubleText) {
+  // The longest texts a number can have, and the special values.
+  const double values[] = {-2.2250738585072014e-308, -1.7976931348623157e308, 1.0 / 3.0, -0.0,
+                           std::numeric_limits<double>::denorm_min(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  std::string expected;
+  for (unsigned i = 0; i < std::size(values); ++i) {
+    if (i > 0) expected += ',';
+    expected += StdText(Double::ToString(values[i]));
+  }
+  EXPECT_EQ(expected, StdText(Vector(values, std::size(values)).ToString()));
 }
 
 TEST(VectorTest, CopiesAreDeep) {

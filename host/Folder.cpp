@@ -1,7 +1,9 @@
 #include "host/Folder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Exception.h"
@@ -32,9 +34,25 @@ constexpr FlagName kFlagNames[] = {
     {Folder::kTemporary, "Temporary"},
 };
 
+// The String ordering of two names: bytes compared as unsigned, and a proper
+// prefix after the longer name.
+bool PrecedesAsText(std::string_view left, std::string_view right) {
+  if (right.empty()) return false;
+  if (left.empty()) return true;
+  const int order = std::memcmp(left.data(), right.data(), std::min(left.size(), right.size()));
+  return order != 0 ? order < 0 : left.size() > right.size();
+}
+
 }  // namespace
 
 AttributeList Folder::List() const {
+  AttributeList entries;
+  // In the names' order each entry goes to the end: no shifting per entry.
+  for (const std::string& name : ListNames()) entries.Add(TextOf(name), String());
+  return entries;
+}
+
+std::vector<std::string> Folder::ListNames() const {
   platform::FileStatus status;
   if (platform::GetStatus(ViewOf(path_), &status) != 0) {
     TextBuilder message;
@@ -55,11 +73,13 @@ AttributeList Folder::List() const {
   std::vector<std::string> names;
   const int error = platform::ListDirectory(ViewOf(path_), &names);
   if (error != 0) ThrowFileFailure("Folder::List()", path_, error);
-  AttributeList entries;
-  // In the list's order each entry goes to the end: no shifting per entry.
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) entries.Add(TextOf(name), String());
-  return entries;
+  // Views are sorted and the names then moved once into their places.
+  std::vector<std::string_view> views(names.begin(), names.end());
+  std::sort(views.begin(), views.end(), PrecedesAsText);
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (std::string_view view : views) sorted.emplace_back(view);
+  return sorted;
 }
 
 AttributeList Folder::GetFlags(uint32_t attributes) {

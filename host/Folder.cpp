@@ -43,6 +43,26 @@ bool PrecedesAsText(std::string_view left, std::string_view right) {
   return order != 0 ? order < 0 : left.size() > right.size();
 }
 
+// A name with its first eight bytes as one number, so that most comparisons
+// of a sort are one integer comparison. Bytes past a short name's end count
+// as 0xFF, which keeps a proper prefix after the longer name; equal keys fall
+// back to the full comparison, and the empty name (first in the ordering)
+// has key 0.
+struct SortEntry {
+  explicit SortEntry(std::string_view text) : name(text) {
+    if (text.empty()) return;
+    for (size_t i = 0; i < 8; ++i) {
+      key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0xFFu);
+    }
+  }
+  bool operator<(const SortEntry& other) const {
+    return key != other.key ? key < other.key : PrecedesAsText(name, other.name);
+  }
+
+  uint64_t key = 0;
+  std::string_view name;
+};
+
 }  // namespace
 
 AttributeList Folder::List() const {
@@ -73,12 +93,12 @@ std::vector<std::string> Folder::ListNames() const {
   std::vector<std::string> names;
   const int error = platform::ListDirectory(ViewOf(path_), &names);
   if (error != 0) ThrowFileFailure("Folder::List()", path_, error);
-  // Views are sorted and the names then moved once into their places.
-  std::vector<std::string_view> views(names.begin(), names.end());
-  std::sort(views.begin(), views.end(), PrecedesAsText);
+  // Small entries are sorted, and the names then copied once into their order.
+  std::vector<SortEntry> entries(names.begin(), names.end());
+  std::sort(entries.begin(), entries.end());
   std::vector<std::string> sorted;
   sorted.reserve(names.size());
-  for (std::string_view view : views) sorted.emplace_back(view);
+  for (const SortEntry& entry : entries) sorted.emplace_back(entry.name);
   return sorted;
 }
 

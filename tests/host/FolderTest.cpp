@@ -116,8 +116,13 @@ TEST(FolderTest, ListNamesEveryEntry) {
 // the longer name; List holds them in that same order.
 TEST(FolderTest, ListNamesInTextOrder) {
   TemporaryDirectory directory;
-  for (const char* name : {"b", "ab", "\xC3\xA9", "abc", "B"}) directory.Write(name, "");
-  const std::vector<std::string> expected{"..", ".", "B", "abc", "ab", "b", "\xC3\xA9"};
+  for (const char* name : {"b", "ab", "\xC3\xA9", "abc", "B", "ab\xFF", "abcdefg", "abcdefgh",
+                           "abcdefghi", "abcdefgha"}) {
+    directory.Write(name, "");
+  }
+  const std::vector<std::string> expected{"..",       ".",        "B",   "abcdefgha", "abcdefghi",
+                                          "abcdefgh", "abcdefg",  "abc", "ab\xFF",    "ab",
+                                          "b",        "\xC3\xA9"};
   EXPECT_EQ(Folder(directory.Text()).ListNames(), expected);
   const AttributeList entries = Folder(directory.Text()).List();
   std::vector<std::string> listed;

@@ -373,10 +373,14 @@ void Monitor::ReportChanges() {
     items_ = std::move(current);
     count = items_.Count();
     if (!items_.IsEmpty()) first = String(*items_.begin());
-    const std::vector<size_t> nowHashes = HashesOf(items_);
-    const std::vector<size_t> previousHashes = HashesOf(previous);
-    added = Difference(items_, nowHashes, ItemSet(previous, previousHashes));
-    removed = Difference(previous, previousHashes, ItemSet(items_, nowHashes));
+    // Equal lists (most cycles) have nothing to report; a direct comparison
+    // settles that for less than hashing.
+    if (items_ != previous) {
+      const std::vector<size_t> nowHashes = HashesOf(items_);
+      const std::vector<size_t> previousHashes = HashesOf(previous);
+      added = Difference(items_, nowHashes, ItemSet(previous, previousHashes));
+      removed = Difference(previous, previousHashes, ItemSet(items_, nowHashes));
+    }
   }
   {
     std::lock_guard<std::mutex> guard(recordLock_);

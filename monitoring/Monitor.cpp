@@ -14,6 +14,7 @@
 #include "learning/Vector.h"
 #include "monitoring/FolderWatcher.h"
 #include "monitoring/InformationProviderFactory.h"
+#include "monitoring/MessageKeys.h"
 #include "monitoring/SystemMonitor.h"
 #include "serialization/Attribute.h"
 
@@ -228,12 +229,13 @@ NewString Monitor::JoinItems(const List<NewString>& items) {
 Message Monitor::ConstructMessage(const NewString& strength, const NewString& body,
                                   const NewString& recipient) {
   Message message;
+  const MessageKeys& keys = MessageKeys::Get();
   const String& name = Serializable::GetName();
-  message.Set(String(Message::kFrom), name);
-  message.Set(String(Message::kMonitorsToTest), name);
-  message.Set(String(Message::kTo), recipient);
-  message.Set(String(Message::kResidualStrength), strength);
-  message.Set(String(Message::kBody), body);
+  message.Set(keys.from, name);
+  message.Set(keys.monitorsToTest, name);
+  message.Set(keys.to, recipient);
+  message.Set(keys.residualStrength, strength);
+  message.Set(keys.body, body);
   DecorateMessage(message);
   return message;
 }
@@ -253,9 +255,9 @@ Message Monitor::ConstructMessage(const ObjectList& strengths, const NewString& 
 }
 
 void Monitor::DeliverMessage(Message& message) {
-  String recipient;
+  const String* recipient = nullptr;
   try {
-    recipient = message.Get(String(Message::kTo));
+    recipient = &MessageKeys::ValueOf(message, MessageKeys::Get().to);
   } catch (ItemNotFoundException& failure) {
     TextBuilder text;
     text.Add("Message undeliverable in Monitor '")
@@ -265,7 +267,7 @@ void Monitor::DeliverMessage(Message& message) {
     failure += NotInitializedException(text.ToString());
     throw;
   }
-  if (recipient == Serializable::GetName()) {
+  if (*recipient == Serializable::GetName()) {
     HandleMessage(message);
   } else {
     RouteMessage(message);
@@ -273,7 +275,7 @@ void Monitor::DeliverMessage(Message& message) {
 }
 
 void Monitor::HandleMessage(Message& message) {
-  AddItems(List<NewString>(NewString(message.Get(String(Message::kBody)))));
+  AddItems(List<NewString>(NewString(MessageKeys::ValueOf(message, MessageKeys::Get().body))));
 }
 
 void Monitor::RouteMessage(Message& message) {
@@ -291,7 +293,7 @@ void Monitor::RouteMessage(Message& message) {
 void Monitor::LogToEventLog(const NewString& text) {
   Message message = ConstructMessage(NewString("(INFO)"), NewString("test body"),
                                      GetSystemMonitorName());
-  message.Set(String(Message::kDescription), text);
+  message.Set(MessageKeys::Get().description, text);
   DeliverMessage(message);
 }
 

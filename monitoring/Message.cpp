@@ -1,5 +1,6 @@
 #include "monitoring/Message.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "foundation/Exception.h"
@@ -19,7 +20,18 @@ Message::Message(const AttributeList& attributes) : AttributeList(attributes) {}
 
 Message::Message(const String& name, const String& value) : Message() { Set(name, value); }
 
-void Message::Set(const String& name, const String& value) { Add(name, value, true); }
+void Message::Set(const String& name, const String& value) {
+  // A plain attribute already present takes the value in place, which is
+  // what a replacement comes to, without a new object per change.
+  const int index = OwnsSlots() ? IndexOf(name) : -1;
+  Serializable* present = index < 0 ? nullptr : (*this)[index];
+  if (present == nullptr || typeid(*present) != typeid(Attribute)) {
+    Add(name, value, true);
+    return;
+  }
+  static_cast<Attribute*>(present)->SetValue(value);
+  SetPosition(index);
+}
 
 String Message::Get(const String& name) const {
   const int index = IndexOf(name);

@@ -8,12 +8,27 @@
 
 namespace kw {
 
+namespace {
+
+struct Default {
+  String name;
+  String value;
+};
+
+// The five defaults, made once: a new message copies them.
+const Default (&Defaults())[5] {
+  static const Default defaults[] = {{Message::kVersion, "1.0"},
+                                     {Message::kType, "Default"},
+                                     {Message::kTo, String()},
+                                     {Message::kFrom, String()},
+                                     {Message::kBody, String()}};
+  return defaults;
+}
+
+}  // namespace
+
 Message::Message() {
-  Set(String(kVersion), String("1.0"));
-  Set(String(kType), String("Default"));
-  Set(String(kTo), String());
-  Set(String(kFrom), String());
-  Set(String(kBody), String());
+  for (const Default& attribute : Defaults()) Add(attribute.name, attribute.value, true);
 }
 
 Message::Message(const AttributeList& attributes) : AttributeList(attributes) {}

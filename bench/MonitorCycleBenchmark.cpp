@@ -108,13 +108,17 @@ int main(int argc, char** argv) {
   RatioReporter reporter(RatioReporter::kCpuTime);
   RunBenchmarks(argc, argv, reporter);
   std::printf("\nbaseline cycle over %d files: %.1f ms\n", kFiles, baselineMs);
-  const double ratio =
-      reporter.Ratio("FolderMonitor/SteadyCycle/real_time", "readdir/FullPaths/real_time");
+  // Medians when the runs were repeated.
+  const auto ratioTo = [&reporter](const std::string& ours) {
+    const double reference = reporter.MedianOrTimeOf("readdir/FullPaths/real_time");
+    const double time = reporter.MedianOrTimeOf(ours);
+    return time > 0 && reference > 0 ? time / reference : 0.0;
+  };
+  const double ratio = ratioTo("FolderMonitor/SteadyCycle/real_time");
   if (ratio > 0) {
     std::printf("steady cycle / readdir (CPU time: the machine is shared; target <= 2.00): %.2f\n", ratio);
   }
-  const double changed =
-      reporter.Ratio("FolderMonitor/CycleWithAChange/real_time", "readdir/FullPaths/real_time");
+  const double changed = ratioTo("FolderMonitor/CycleWithAChange/real_time");
   if (changed > 0) std::printf("cycle with a change / readdir (CPU time): %.2f\n", changed);
   benchmark::Shutdown();
   tree.reset();

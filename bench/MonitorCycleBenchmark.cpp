@@ -2,7 +2,7 @@
 // (the provider's listing, the comparison with the previous list, the three
 // messages with empty bodies) against opendir/readdir of the same folder into
 // full paths. Also prints the time of the baseline cycle, which writes a row
-// holding every file.
+// holding every file, and the ratio of a cycle that finds one file changed.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -44,6 +44,26 @@ void MonitorCycle(benchmark::State& state) {
   for (auto _ : state) folder->DoJob();
 }
 
+// A cycle that finds one file more or one less than the last: the lists
+// differ, so the comparison runs in full.
+void MonitorCycleWithAChange(benchmark::State& state) {
+  const std::string changing = watched + "/changing.dat";
+  bool present = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (present) {
+      std::remove(changing.c_str());
+    } else {
+      std::ofstream(changing.c_str());
+    }
+    present = !present;
+    state.ResumeTiming();
+    folder->DoJob();
+  }
+  if (present) std::remove(changing.c_str());
+  folder->DoJob();  // back to the steady state
+}
+
 void ReadDirectory(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::string> paths;
@@ -82,14 +102,24 @@ int main(int argc, char** argv) {
 
   benchmark::RegisterBenchmark("FolderMonitor/SteadyCycle", MonitorCycle)->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("readdir/FullPaths", ReadDirectory)->UseRealTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("FolderMonitor/CycleWithAChange", MonitorCycleWithAChange)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   RatioReporter reporter(RatioReporter::kCpuTime);
   RunBenchmarks(argc, argv, reporter);
   std::printf("\nbaseline cycle over %d files: %.1f ms\n", kFiles, baselineMs);
-  const double ratio =
-      reporter.Ratio("FolderMonitor/SteadyCycle/real_time", "readdir/FullPaths/real_time");
+  // Medians when the runs were repeated.
+  const auto ratioTo = [&reporter](const std::string& ours) {
+    const double reference = reporter.MedianOrTimeOf("readdir/FullPaths/real_time");
+    const double time = reporter.MedianOrTimeOf(ours);
+    return time > 0 && reference > 0 ? time / reference : 0.0;
+  };
+  const double ratio = ratioTo("FolderMonitor/SteadyCycle/real_time");
   if (ratio > 0) {
     std::printf("steady cycle / readdir (CPU time: the machine is shared; target <= 2.00): %.2f\n", ratio);
   }
+  const double changed = ratioTo("FolderMonitor/CycleWithAChange/real_time");
+  if (changed > 0) std::printf("cycle with a change / readdir (CPU time): %.2f\n", changed);
   benchmark::Shutdown();
   tree.reset();
   std::filesystem::remove_all(home);

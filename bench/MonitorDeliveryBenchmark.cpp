@@ -112,8 +112,9 @@ int main(int argc, char** argv) {
   std::printf("\ndelivery / reference CPU time per message (the machine is shared; target <= 2.00)\n");
   for (int threads : {1, 4}) {
     const std::string suffix = "/real_time/threads:" + std::to_string(threads);
-    const double ours = reporter.TimeOf("Tree/Deliver" + suffix);
-    const double reference = reporter.TimeOf("Reference/Append" + suffix);
+    // Medians when the runs were repeated.
+    const double ours = reporter.MedianOrTimeOf("Tree/Deliver" + suffix);
+    const double reference = reporter.MedianOrTimeOf("Reference/Append" + suffix);
     if (ours == 0 || reference == 0) continue;
     std::printf("  %d thread(s): %8.0f ns vs %8.0f ns per message (%.0f vs %.0f messages/s): %.2f\n",
                 threads, ours, reference, 1e9 / ours, 1e9 / reference, ours / reference);

@@ -43,6 +43,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return found == times_.end() ? 0.0 : found->second;
   }
 
+  // The median of the named run's repetitions when it was repeated
+  // (--benchmark_repetitions), else its time as TimeOf gives it.
+  double MedianOrTimeOf(const std::string& name) const {
+    const double median = TimeOf(name + "_median");
+    return median > 0 ? median : TimeOf(name);
+  }
+
   // ours / reference; 0 when either did not run (a filter left it out).
   double Ratio(const std::string& ours, const std::string& reference) const {
     const double oursTime = TimeOf(ours);

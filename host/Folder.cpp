@@ -1,7 +1,9 @@
 #include "host/Folder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Exception.h"
@@ -32,9 +34,45 @@ constexpr FlagName kFlagNames[] = {
     {Folder::kTemporary, "Temporary"},
 };
 
+// The String ordering of two names: bytes compared as unsigned, and a proper
+// prefix after the longer name.
+bool PrecedesAsText(std::string_view left, std::string_view right) {
+  if (right.empty()) return false;
+  if (left.empty()) return true;
+  const int order = std::memcmp(left.data(), right.data(), std::min(left.size(), right.size()));
+  return order != 0 ? order < 0 : left.size() > right.size();
+}
+
+// A name with its first eight bytes as one number, so that most comparisons
+// of a sort are one integer comparison. Bytes past a short name's end count
+// as 0xFF, which keeps a proper prefix after the longer name; equal keys fall
+// back to the full comparison, and the empty name (first in the ordering)
+// has key 0.
+struct SortEntry {
+  explicit SortEntry(std::string_view text) : name(text) {
+    if (text.empty()) return;
+    for (size_t i = 0; i < 8; ++i) {
+      key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0xFFu);
+    }
+  }
+  bool operator<(const SortEntry& other) const {
+    return key != other.key ? key < other.key : PrecedesAsText(name, other.name);
+  }
+
+  uint64_t key = 0;
+  std::string_view name;
+};
+
 }  // namespace
 
 AttributeList Folder::List() const {
+  AttributeList entries;
+  // In the names' order each entry goes to the end: no shifting per entry.
+  for (const std::string& name : ListNames()) entries.Add(TextOf(name), String());
+  return entries;
+}
+
+std::vector<std::string> Folder::ListNames() const {
   platform::FileStatus status;
   if (platform::GetStatus(ViewOf(path_), &status) != 0) {
     TextBuilder message;
@@ -55,11 +93,13 @@ AttributeList Folder::List() const {
   std::vector<std::string> names;
   const int error = platform::ListDirectory(ViewOf(path_), &names);
   if (error != 0) ThrowFileFailure("Folder::List()", path_, error);
-  AttributeList entries;
-  // In the list's order each entry goes to the end: no shifting per entry.
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) entries.Add(TextOf(name), String());
-  return entries;
+  // Small entries are sorted, and the names then copied once into their order.
+  std::vector<SortEntry> entries(names.begin(), names.end());
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const SortEntry& entry : entries) sorted.emplace_back(entry.name);
+  return sorted;
 }
 
 AttributeList Folder::GetFlags(uint32_t attributes) {

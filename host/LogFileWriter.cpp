@@ -86,14 +86,20 @@ String LogFileWriter::RotatedPath(unsigned index) const {
 }
 
 void LogFileWriter::Write(const Buffer& row) {
+  // The path is examined before the lock is taken: other writers do not
+  // wait for that system call.
+  const platform::AppendFile::Identity named = platform::AppendFile::IdentityAt(ViewOf(path_));
   std::lock_guard<std::mutex> guard(lock_);
+  ReopenIfMovedLocked(named);
   WriteLocked(row);
 }
 
 bool LogFileWriter::WriteOrCount(const Buffer& row,
                                  const std::function<Buffer(uint64_t lost)>& lossNotice) {
+  const platform::AppendFile::Identity named = platform::AppendFile::IdentityAt(ViewOf(path_));
   std::lock_guard<std::mutex> guard(lock_);
   try {
+    ReopenIfMovedLocked(named);
     if (lost_ > 0) {
       WriteLocked(lossNotice(lost_));
       lost_ = 0;
@@ -129,8 +135,12 @@ void LogFileWriter::ReportLossLocked(const String& reason) {
   std::fflush(stderr);
 }
 
+void LogFileWriter::ReopenIfMovedLocked(const platform::AppendFile::Identity& named) {
+  if (!file_.Is(named)) OpenLocked();
+}
+
 void LogFileWriter::WriteLocked(const Buffer& row) {
-  if (!file_.IsOpen() || !file_.IsStillAt(ViewOf(path_))) OpenLocked();
+  if (!file_.IsOpen()) OpenLocked();
   const uint64_t limit = rotationBytes.load();
   if (limit > 0 && size_ > 0 && size_ + row.Length() > limit) RotateLocked();
   if (const int error = file_.AppendRecord(row.Data(), row.Length()); error != 0) {

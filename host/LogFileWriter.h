@@ -74,6 +74,10 @@ class LogFileWriter {
   String RotatedPath(unsigned index) const;
 
  private:
+  // Opens the path afresh unless named (what it named just before the lock
+  // was taken) is the open file: the file was moved away, or rotated by
+  // another writer in between.
+  void ReopenIfMovedLocked(const platform::AppendFile::Identity& named);
   void WriteLocked(const Buffer& row);
   void OpenLocked();
   void RotateLocked();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/Exception.h"
@@ -171,13 +172,16 @@ uint64_t EnvironmentInformationProvider::GetUptimeSeconds() {
 List<NewString> EnvironmentInformationProvider::ListFolder(const NewString& path, bool fullPath) {
   // File-system paths use "/": a "\" (as "%NAME%\sub" gives) becomes one.
   const String directory = Folder().MakePath(String(path));
-  const AttributeList entries = Folder(directory).List();
-  const String prefix = fullPath ? directory : String();
-  List<NewString> items;
-  for (int i = 0; i < entries.Count(); ++i) {
-    const String& name = entries.Get(i).GetName();
-    if (name == String(".") || name == String("..")) continue;
-    items.Append(NewString(prefix + name));
+  const std::vector<std::string> names = Folder(directory).ListNames();
+  const unsigned prefixLength = fullPath ? static_cast<unsigned>(directory.Length()) : 0;
+  List<NewString> items(Room{static_cast<unsigned>(names.size())});
+  for (const std::string& name : names) {
+    if (name == "." || name == "..") continue;
+    const unsigned nameLength = static_cast<unsigned>(name.size());
+    NewString item(Room{prefixLength + nameLength});
+    item.CopyOntoArray(reinterpret_cast<const unsigned char*>(directory.Data()), prefixLength, 0);
+    item.CopyOntoArray(reinterpret_cast<const unsigned char*>(name.data()), nameLength, prefixLength);
+    items.Append(std::move(item));
   }
   return items;
 }

@@ -1,5 +1,6 @@
 #include "monitoring/Message.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "foundation/Exception.h"
@@ -7,19 +8,45 @@
 
 namespace kw {
 
+namespace {
+
+struct Default {
+  String name;
+  String value;
+};
+
+// The five defaults, made once: a new message copies them.
+const Default (&Defaults())[5] {
+  static const Default defaults[] = {{Message::kVersion, "1.0"},
+                                     {Message::kType, "Default"},
+                                     {Message::kTo, String()},
+                                     {Message::kFrom, String()},
+                                     {Message::kBody, String()}};
+  return defaults;
+}
+
+}  // namespace
+
 Message::Message() {
-  Set(String(kVersion), String("1.0"));
-  Set(String(kType), String("Default"));
-  Set(String(kTo), String());
-  Set(String(kFrom), String());
-  Set(String(kBody), String());
+  for (const Default& attribute : Defaults()) Add(attribute.name, attribute.value, true);
 }
 
 Message::Message(const AttributeList& attributes) : AttributeList(attributes) {}
 
 Message::Message(const String& name, const String& value) : Message() { Set(name, value); }
 
-void Message::Set(const String& name, const String& value) { Add(name, value, true); }
+void Message::Set(const String& name, const String& value) {
+  // A plain attribute already present takes the value in place, which is
+  // what a replacement comes to, without a new object per change.
+  const int index = OwnsSlots() ? IndexOf(name) : -1;
+  Serializable* present = index < 0 ? nullptr : (*this)[index];
+  if (present == nullptr || typeid(*present) != typeid(Attribute)) {
+    Add(name, value, true);
+    return;
+  }
+  static_cast<Attribute*>(present)->SetValue(value);
+  SetPosition(index);
+}
 
 String Message::Get(const String& name) const {
   const int index = IndexOf(name);

@@ -1,9 +1,11 @@
 #include "monitoring/Monitor.h"
 
 #include <chrono>
+#include <climits>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "foundation/Exception.h"
 #include "foundation/RandomGenerator.h"
@@ -12,6 +14,7 @@
 #include "learning/Vector.h"
 #include "monitoring/FolderWatcher.h"
 #include "monitoring/InformationProviderFactory.h"
+#include "monitoring/MessageKeys.h"
 #include "monitoring/SystemMonitor.h"
 #include "serialization/Attribute.h"
 
@@ -25,15 +28,56 @@ std::string_view View(const NewString& text) {
   return std::string_view(text.Data() == nullptr ? "" : text.Data(), text.Count());
 }
 
+// The hashes of a list's items, in the list's order.
+std::vector<size_t> HashesOf(const List<NewString>& items) {
+  std::vector<size_t> hashes;
+  hashes.reserve(items.Count());
+  const std::hash<std::string_view> hash;
+  for (const NewString& item : items) hashes.push_back(hash(View(item)));
+  return hashes;
+}
+
+// The items of a list for membership questions: an open-addressing table of
+// the items' positions, at most half full, built from hashes made once.
+class ItemSet {
+ public:
+  ItemSet(const List<NewString>& items, const std::vector<size_t>& hashes)
+      : items_(items), hashes_(hashes) {
+    size_t capacity = 16;
+    while (capacity < 2 * hashes.size()) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+    mask_ = capacity - 1;
+    for (unsigned i = 0; i < hashes.size(); ++i) {
+      size_t slot = hashes[i] & mask_;
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
+      slots_[slot] = i;
+    }
+  }
+
+  bool Contains(const NewString& item, size_t hash) const {
+    for (size_t slot = hash & mask_; slots_[slot] != kEmpty; slot = (slot + 1) & mask_) {
+      const unsigned i = slots_[slot];
+      if (hashes_[i] == hash && View(items_.begin()[i]) == View(item)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr unsigned kEmpty = UINT_MAX;
+  const List<NewString>& items_;
+  const std::vector<size_t>& hashes_;
+  std::vector<unsigned> slots_;
+  size_t mask_ = 0;
+};
+
 // The items of left, in order and with their duplicates, that right lacks
 // (the list difference, through a hash of right).
-List<NewString> Difference(const List<NewString>& left, const List<NewString>& right) {
-  std::unordered_set<std::string_view> present;
-  present.reserve(right.Count());
-  for (const NewString& item : right) present.insert(View(item));
+List<NewString> Difference(const List<NewString>& left, const std::vector<size_t>& leftHashes,
+                           const ItemSet& right) {
   List<NewString> result;
-  for (const NewString& item : left) {
-    if (present.find(View(item)) == present.end()) result.Append(item);
+  for (unsigned i = 0; i < left.Count(); ++i) {
+    const NewString& item = left.begin()[i];
+    if (!right.Contains(item, leftHashes[i])) result.Append(item);
   }
   return result;
 }
@@ -185,12 +229,13 @@ NewString Monitor::JoinItems(const List<NewString>& items) {
 Message Monitor::ConstructMessage(const NewString& strength, const NewString& body,
                                   const NewString& recipient) {
   Message message;
+  const MessageKeys& keys = MessageKeys::Get();
   const String& name = Serializable::GetName();
-  message.Set(String(Message::kFrom), name);
-  message.Set(String(Message::kMonitorsToTest), name);
-  message.Set(String(Message::kTo), recipient);
-  message.Set(String(Message::kResidualStrength), strength);
-  message.Set(String(Message::kBody), body);
+  message.Set(keys.from, name);
+  message.Set(keys.monitorsToTest, name);
+  message.Set(keys.to, recipient);
+  message.Set(keys.residualStrength, strength);
+  message.Set(keys.body, body);
   DecorateMessage(message);
   return message;
 }
@@ -210,9 +255,9 @@ Message Monitor::ConstructMessage(const ObjectList& strengths, const NewString& 
 }
 
 void Monitor::DeliverMessage(Message& message) {
-  String recipient;
+  const String* recipient = nullptr;
   try {
-    recipient = message.Get(String(Message::kTo));
+    recipient = &MessageKeys::ValueOf(message, MessageKeys::Get().to);
   } catch (ItemNotFoundException& failure) {
     TextBuilder text;
     text.Add("Message undeliverable in Monitor '")
@@ -222,7 +267,7 @@ void Monitor::DeliverMessage(Message& message) {
     failure += NotInitializedException(text.ToString());
     throw;
   }
-  if (recipient == Serializable::GetName()) {
+  if (*recipient == Serializable::GetName()) {
     HandleMessage(message);
   } else {
     RouteMessage(message);
@@ -230,7 +275,7 @@ void Monitor::DeliverMessage(Message& message) {
 }
 
 void Monitor::HandleMessage(Message& message) {
-  AddItems(List<NewString>(NewString(message.Get(String(Message::kBody)))));
+  AddItems(List<NewString>(NewString(MessageKeys::ValueOf(message, MessageKeys::Get().body))));
 }
 
 void Monitor::RouteMessage(Message& message) {
@@ -248,7 +293,7 @@ void Monitor::RouteMessage(Message& message) {
 void Monitor::LogToEventLog(const NewString& text) {
   Message message = ConstructMessage(NewString("(INFO)"), NewString("test body"),
                                      GetSystemMonitorName());
-  message.Set(String(Message::kDescription), text);
+  message.Set(MessageKeys::Get().description, text);
   DeliverMessage(message);
 }
 
@@ -317,16 +362,33 @@ Monitor::CycleTurn::~CycleTurn() {
 }
 
 void Monitor::ReportChanges() {
-  const List<NewString> previous = GetItems();
-  const List<NewString> current = MakeItemList();
-  SetItems(current);
+  List<NewString> current = MakeItemList();
+  List<NewString> added;
+  List<NewString> removed;
+  unsigned count = 0;
+  String first;
+  {
+    // The new list takes the old one's place and both are compared without
+    // a copy of either.
+    WriteGuard guard(itemsLock_);
+    const List<NewString> previous = std::move(items_);
+    items_ = std::move(current);
+    count = items_.Count();
+    if (!items_.IsEmpty()) first = String(*items_.begin());
+    // Equal lists (most cycles) have nothing to report; a direct comparison
+    // settles that for less than hashing.
+    if (items_ != previous) {
+      const std::vector<size_t> nowHashes = HashesOf(items_);
+      const std::vector<size_t> previousHashes = HashesOf(previous);
+      added = Difference(items_, nowHashes, ItemSet(previous, previousHashes));
+      removed = Difference(previous, previousHashes, ItemSet(items_, nowHashes));
+    }
+  }
   {
     std::lock_guard<std::mutex> guard(recordLock_);
-    record_.itemsNow = current.Count();
-    record_.firstItem = current.IsEmpty() ? String() : String(*current.begin());
+    record_.itemsNow = count;
+    record_.firstItem = first;
   }
-  const List<NewString> added = Difference(current, previous);
-  const List<NewString> removed = Difference(previous, current);
   const NewString system = GetSystemMonitorName();
   Send(ConstructMessage(Strength(0.99), JoinItems(added), system));
   Send(ConstructMessage(Strength(-0.99), JoinItems(removed), system));

@@ -7,6 +7,7 @@
 #include "foundation/Time.h"
 #include "host/File.h"
 #include "learning/Vector.h"
+#include "monitoring/MessageKeys.h"
 #include "net/SMTPClient.h"
 #include "net/SMTPRequest.h"
 #include "net/URL.h"
@@ -263,7 +264,8 @@ void SystemMonitor::RouteMessage(Message& message) {
   const char failureText[] = "Error during a call to SystemMonitor::RouteMessage().";
   Monitor* recipient = nullptr;
   try {
-    recipient = static_cast<Monitor*>(subMonitors_.Find(message.Get(String(Message::kTo))));
+    recipient = static_cast<Monitor*>(
+        subMonitors_.Find(MessageKeys::ValueOf(message, MessageKeys::Get().to)));
   } catch (const ItemNotFoundException& failure) {
     ItemNotFoundException undeliverable(String(failureText) + String("Message undeliverable."));
     undeliverable += failure;
@@ -281,25 +283,29 @@ void SystemMonitor::RouteMessage(Message& message) {
 }
 
 void SystemMonitor::HandleMessage(Message& message) {
-  String kind;
+  const MessageKeys& keys = MessageKeys::Get();
+  const String* kind = nullptr;
   try {
-    kind = message.Get(String(Message::kResidualStrength));
+    kind = &MessageKeys::ValueOf(message, keys.residualStrength);
   } catch (ItemNotFoundException& failure) {
     failure += NotInitializedException(String("Event type not found in message."));
     throw;
   }
-  const bool info = kind == "(INFO)";
-  const bool react = kind == "(REACT)";
+  // The kind as it arrived: the actions below may change the message.
+  const bool info = *kind == "(INFO)";
+  const bool react = *kind == "(REACT)";
+  const bool email = *kind == kEmailKind;
   if (react) HandleReactionRequest(message);
   if (!info && !react) {
-    message.Set(String(Message::kAction), String("Log"));
+    static const String log("Log");
+    message.Set(keys.action, log);
     PerformMessageAction(message);
   }
-  if (kind == kEmailKind && ShouldSendEmail(message)) {
-    message.Set(String(Message::kAction), String("Send Email"));
+  if (email && ShouldSendEmail(message)) {
+    message.Set(keys.action, String("Send Email"));
     PerformMessageAction(message);
   } else if (info) {
-    message.Set(String(Message::kAction), String("EventLog"));
+    message.Set(keys.action, String("EventLog"));
     PerformMessageAction(message);
   }
 }
@@ -332,45 +338,46 @@ void SystemMonitor::HandleReactionRequest(Message& message) {
 }
 
 void SystemMonitor::PerformMessageAction(Message& message) {
-  String action;
+  const String* action = nullptr;
   try {
-    action = message.Get(String(Message::kAction));
+    action = &MessageKeys::ValueOf(message, MessageKeys::Get().action);
   } catch (const Exception& failure) {
     NotInitializedException missing(String("Message is not actionable in SystemMonitor."));
     missing += failure;
     throw missing;
   }
-  if (action == "Log") {
+  if (*action == "Log") {
     LogData(message);
-  } else if (action == "EventLog") {
+  } else if (*action == "EventLog") {
     WriteEventLog(message);
-  } else if (action == "Send Email") {
+  } else if (*action == "Send Email") {
     SendEmail(message);
-  } else if (action == "React") {
+  } else if (*action == "React") {
     HandleReaction(message);
   } else {
     throw NotImplementedException(
         Text({String("Error occurred during a call to PerformMessageAction. Message action '"),
-              action, String("' is not supported in SystemMonitor.")}));
+              *action, String("' is not supported in SystemMonitor.")}));
   }
 }
 
 void SystemMonitor::LogData(Message& message) {
   try {
-    const String body = message.GetOrEmpty(String(Message::kBody));
+    const MessageKeys& keys = MessageKeys::Get();
+    const String& body = MessageKeys::ValueOrEmpty(message, keys.body);
     if (!body.NotEmpty()) return;
-    const String fields[] = {message.GetOrEmpty(String(Message::kFrom)),
-                             message.GetOrEmpty(String(Message::kOriginalStrength)),
-                             message.GetOrEmpty(String(Message::kResidualStrength)),
-                             body,
-                             message.GetOrEmpty(String(Message::kDescription)),
-                             message.GetOrEmpty(String(Message::kInputOutputVector))};
+    const String* const fields[] = {&MessageKeys::ValueOrEmpty(message, keys.from),
+                                    &MessageKeys::ValueOrEmpty(message, keys.originalStrength),
+                                    &MessageKeys::ValueOrEmpty(message, keys.residualStrength),
+                                    &body,
+                                    &MessageKeys::ValueOrEmpty(message, keys.description),
+                                    &MessageKeys::ValueOrEmpty(message, keys.inputOutputVector)};
     size_t length = 6;
-    for (const String& field : fields) length += static_cast<size_t>(field.Length());
+    for (const String* field : fields) length += static_cast<size_t>(field->Length());
     TextBuilder row(length);
-    for (const String& field : fields) {
+    for (const String* const& field : fields) {
       if (&field != fields) row.Add('|');
-      row.Add(field);
+      row.Add(*field);
     }
     monitoringLog_.WriteLine(row.ToString());
   } catch (const Exception& failure) {

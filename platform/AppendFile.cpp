@@ -37,12 +37,18 @@ void AppendFile::Close() {
 }
 
 bool AppendFile::IsStillAt(std::string_view path) const {
-  if (descriptor_ < 0) return false;
+  return descriptor_ >= 0 && Is(IdentityAt(path));
+}
+
+AppendFile::Identity AppendFile::IdentityAt(std::string_view path) {
   const std::string name(path);
   struct stat named;
-  if (::stat(name.c_str(), &named) != 0) return false;
-  return static_cast<uint64_t>(named.st_dev) == device_ &&
-         static_cast<uint64_t>(named.st_ino) == inode_;
+  if (::stat(name.c_str(), &named) != 0) return Identity();
+  return Identity{true, static_cast<uint64_t>(named.st_dev), static_cast<uint64_t>(named.st_ino)};
+}
+
+bool AppendFile::Is(const Identity& identity) const {
+  return descriptor_ >= 0 && identity.known && identity.device == device_ && identity.inode == inode_;
 }
 
 int AppendFile::Size(uint64_t* size) const {

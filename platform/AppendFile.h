@@ -37,6 +37,16 @@ class AppendFile {
   // moved away, removed or replaced from outside (or when path cannot be
   // examined), so that the caller opens path afresh.
   bool IsStillAt(std::string_view path) const;
+  // IsStillAt in two steps, so that the examination of the path (a system
+  // call) can be made before a lock is taken: what path names now, then
+  // whether that is the open file.
+  struct Identity {
+    bool known = false;  // path could be examined
+    uint64_t device = 0;
+    uint64_t inode = 0;
+  };
+  static Identity IdentityAt(std::string_view path);
+  bool Is(const Identity& identity) const;
   // The size of the open file.
   int Size(uint64_t* size) const;
   // Appends count bytes with one write (a short write is continued). When

@@ -1,6 +1,7 @@
 #include "platform/HostInfo.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace kw::platform {
@@ -11,6 +12,20 @@ std::string HostName() {
   return std::string(name);
 }
 
-uint64_t CurrentThreadId() { return static_cast<uint64_t>(::gettid()); }
+namespace {
+
+// Each thread asks the system once; a forked child (whose one thread has a
+// new identifier) asks again.
+thread_local uint64_t threadId = 0;
+
+[[maybe_unused]] const bool kForgottenInForkedChildren =
+    (::pthread_atfork(nullptr, nullptr, [] { threadId = 0; }), true);
+
+}  // namespace
+
+uint64_t CurrentThreadId() {
+  if (threadId == 0) threadId = static_cast<uint64_t>(::gettid());
+  return threadId;
+}
 
 }  // namespace kw::platform

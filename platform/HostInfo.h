@@ -11,7 +11,8 @@ namespace kw::platform {
 // to tell. Any thread.
 std::string HostName();
 
-// The system's identifier of the calling thread (gettid). Any thread.
+// The system's identifier of the calling thread (gettid, asked once per
+// thread). Any thread.
 uint64_t CurrentThreadId();
 
 }  // namespace kw::platform

@@ -58,7 +58,17 @@ int KeyedObjectList::RemovePosition(const Serializable* object) const {
 Serializable* KeyedObjectList::Place(Serializable* stored, bool replace) {
   bool found = false;
   const int position = LowerBound(stored->GetName(), found);
-  if (!found) return ObjectList::Place(stored, true);
+  if (!found) {
+    // At the cursor, set to the place just found: no second search.
+    const int cursor = GetPosition();
+    SetPosition(position);
+    try {
+      return ObjectList::Place(stored, false);
+    } catch (...) {
+      SetPosition(cursor);
+      throw;
+    }
+  }
   if (replace) return ReplaceAt(position, stored);
   if (OwnsSlots()) delete stored;
   SetPosition(position);

@@ -112,6 +112,24 @@ TEST(FolderTest, ListNamesEveryEntry) {
   EXPECT_EQ(Names(Folder(directory.PathOf("link")).List()), (std::vector<std::string>{".", ".."}));
 }
 
+// Entries come in the text ordering: unsigned bytes, a proper prefix after
+// the longer name; List holds them in that same order.
+TEST(FolderTest, ListNamesInTextOrder) {
+  TemporaryDirectory directory;
+  for (const char* name : {"b", "ab", "\xC3\xA9", "abc", "B", "ab\xFF", "abcdefg", "abcdefgh",
+                           "abcdefghi", "abcdefgha"}) {
+    directory.Write(name, "");
+  }
+  const std::vector<std::string> expected{"..",       ".",        "B",   "abcdefgha", "abcdefghi",
+                                          "abcdefgh", "abcdefg",  "abc", "ab\xFF",    "ab",
+                                          "b",        "\xC3\xA9"};
+  EXPECT_EQ(Folder(directory.Text()).ListNames(), expected);
+  const AttributeList entries = Folder(directory.Text()).List();
+  std::vector<std::string> listed;
+  for (int i = 0; i < entries.Count(); ++i) listed.push_back(StdText(entries.Get(i).GetName()));
+  EXPECT_EQ(listed, expected);
+}
+
 TEST(FolderTest, ListFailures) {
   TemporaryDirectory directory;
   directory.Write("file", "");

@@ -79,6 +79,38 @@ TEST_F(MonitorTest, TheFirstCycleIsTheBaselineAndLaterOnesAlsoReportUpstream) {
   EXPECT_EQ(monitor.Routed(), (Lines{"System|0.99|", "System|-0.99|", "Up|0.99|"}));
 }
 
+// Long lists with many duplicates and near-equal items: the reports are the
+// plain list differences (left order, duplicates kept).
+TEST_F(MonitorTest, ChangesOfLongListsAreTheListDifferences) {
+  const auto items = [](int count, int step, int modulus) {
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) list.push_back("/data/item-" + std::to_string(i * step % modulus));
+    return list;
+  };
+  const auto difference = [](const std::vector<std::string>& left, const std::vector<std::string>& right) {
+    std::string joined;
+    for (const std::string& item : left) {
+      if (std::find(right.begin(), right.end(), item) != right.end()) continue;
+      joined += (joined.empty() ? "" : " * ") + item;
+    }
+    return joined;
+  };
+  const std::vector<std::string> before = items(3000, 7, 2000);
+  const std::vector<std::string> after = items(2500, 11, 2600);
+  TestMonitor monitor = MakeMonitor();
+  provider_.SetItems(before);
+  monitor.DoJob();
+  monitor.ClearRecord();
+  provider_.SetItems(after);
+  monitor.DoJob();
+  const std::string added = difference(after, before);
+  const std::string removed = difference(before, after);
+  ASSERT_FALSE(added.empty());
+  ASSERT_FALSE(removed.empty());
+  EXPECT_EQ(monitor.Routed(), (Lines{"System|0.99|" + added, "System|-0.99|" + removed,
+                                     "Up|0.99|" + added + " * " + removed}));
+}
+
 TEST_F(MonitorTest, AMonitorWithoutAFactoryItemReportsEmptyBodiesAndAsksNoProvider) {
   TestMonitor monitor("Quiet", "");
   monitor.SetSystemMonitor(&system_);

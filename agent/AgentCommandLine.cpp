@@ -7,8 +7,10 @@ namespace kw::agent {
 namespace {
 
 const char kSummary[] =
-    "usage: kestrelward-agent [run] [--home DIR] [--config FILE] [--duration SECONDS | --once] "
-    "[--check]\n"
+    "usage: kestrelward-agent [run] [--home DIR] [--config FILE] [--host-root DIR]\n"
+    "                         [--duration SECONDS | --once] [--check]\n"
+    "       kestrelward-agent replay [--home DIR] --host-root DIR --step COMMAND [--cycles N]\n"
+    "                         [--step-timeout SECONDS] [--config FILE]\n"
     "       kestrelward-agent status [--home DIR]\n"
     "       kestrelward-agent report [--home DIR] --out FILE.html\n"
     "       kestrelward-agent --help | --version\n";
@@ -30,7 +32,10 @@ bool AllowedFor(AgentCommand command, const std::string& option) {
   switch (command) {
     case AgentCommand::kRun:
       return option == "--config" || option == "--duration" || option == "--once" ||
-             option == "--check";
+             option == "--check" || option == "--host-root";
+    case AgentCommand::kReplay:
+      return option == "--config" || option == "--host-root" || option == "--step" ||
+             option == "--cycles" || option == "--step-timeout";
     case AgentCommand::kReport: return option == "--out";
     default: return false;
   }
@@ -50,8 +55,9 @@ class Parser {
                                                        : AgentCommand::kHelp;
         return result_;
       }
-      if (first == "run" || first == "status" || first == "report") {
+      if (first == "run" || first == "replay" || first == "status" || first == "report") {
         result_.options.command = first == "run"      ? AgentCommand::kRun
+                                  : first == "replay" ? AgentCommand::kReplay
                                   : first == "status" ? AgentCommand::kStatus
                                                       : AgentCommand::kReport;
         next = 1;
@@ -108,6 +114,17 @@ class Parser {
       options.config = value;
     } else if (option == "--out") {
       options.out = value;
+    } else if (option == "--host-root") {
+      options.hostRoot = value;
+    } else if (option == "--step") {
+      options.step = value;
+    } else if (option == "--cycles" || option == "--step-timeout") {
+      const std::optional<long> number = ParseSeconds(value);
+      if (!number) {
+        Fail(option + " takes a whole number from 1 to 2147483647, not '" + value + "'");
+        return false;
+      }
+      (option == "--cycles" ? options.cycles : options.stepTimeout) = number;
     } else if (option == "--duration") {
       options.duration = ParseSeconds(value);
       if (!options.duration) {
@@ -123,6 +140,12 @@ class Parser {
     if (options.once && options.duration) return Fail("--once and --duration exclude each other");
     if (options.command == AgentCommand::kReport && !options.out) {
       return Fail("report needs --out FILE.html");
+    }
+    if (options.command == AgentCommand::kReplay && !options.hostRoot) {
+      return Fail("replay needs --host-root DIR");
+    }
+    if (options.command == AgentCommand::kReplay && !options.step) {
+      return Fail("replay needs --step COMMAND");
     }
     return result_;
   }
@@ -147,6 +170,7 @@ std::string AgentUsageText() {
          "\n"
          "Sub-commands:\n"
          "  run        run the agent in the foreground (the default)\n"
+         "  replay     run the monitor tree over a recorded host in virtual time\n"
          "  status     print what the agent on that home last recorded\n"
          "  report     write one self-contained HTML page from the logs\n"
          "\n"
@@ -161,6 +185,13 @@ std::string AgentUsageText() {
          "  --check             validate, print the effective configuration and the tree;\n"
          "                      write nothing\n"
          "  --out FILE.html     where report writes its page\n"
+         "  --host-root DIR     read the host's /proc, /etc, login records, watched\n"
+         "                      folders and autorun locations under DIR (default /)\n"
+         "  --step COMMAND      replay: run before each cycle, without a shell (blanks\n"
+         "                      separate arguments, double quotes group); it prepares\n"
+         "                      DIR and prints \"CYCLE UNIXTIME\", or nothing at the end\n"
+         "  --cycles N          replay: at most N cycles\n"
+         "  --step-timeout SECONDS  replay: the longest one step may take (default 60)\n"
          "  --help, --version\n"
          "\n"
          "Files in the home:\n"
@@ -173,9 +204,9 @@ std::string AgentUsageText() {
          "  KestrelwardActivationsN2.kwl  training data (yours to supply)\n"
          "\n"
          "Exit codes:\n"
-         "  0    stopped as asked; status: an agent runs\n"
+         "  0    stopped as asked; replay: the history ended; status: an agent runs\n"
          "  1    runtime failure (home unusable or locked, tree failed, cycle failed,\n"
-         "       report not written)\n"
+         "       report not written, replay step failed)\n"
          "  2    usage or configuration error\n"
          "  3    status: no agent runs on that home\n"
          "  255  the daily scheduled restart\n"

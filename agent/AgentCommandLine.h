@@ -2,7 +2,10 @@
 
 // The program's command line:
 //
-//   kestrelward-agent [run] [--home DIR] [--config FILE] [--duration SECONDS | --once] [--check]
+//   kestrelward-agent [run] [--home DIR] [--config FILE] [--host-root DIR]
+//                     [--duration SECONDS | --once] [--check]
+//   kestrelward-agent replay [--home DIR] --host-root DIR --step COMMAND [--cycles N]
+//                     [--step-timeout SECONDS] [--config FILE]
 //   kestrelward-agent status [--home DIR]
 //   kestrelward-agent report [--home DIR] --out FILE.html
 //   kestrelward-agent --help | --version
@@ -15,7 +18,7 @@
 
 namespace kw::agent {
 
-enum class AgentCommand { kRun, kStatus, kReport, kHelp, kVersion };
+enum class AgentCommand { kRun, kReplay, kStatus, kReport, kHelp, kVersion };
 
 struct AgentOptions {
   AgentCommand command = AgentCommand::kRun;
@@ -26,6 +29,13 @@ struct AgentOptions {
   bool once = false;
   bool check = false;
   std::optional<std::string> out;
+  // The root the host's files are read under (run, replay); "/" when none.
+  std::optional<std::string> hostRoot;
+  // replay: the command that prepares each cycle, the most cycles to run,
+  // and the seconds one step may take.
+  std::optional<std::string> step;
+  std::optional<long> cycles;
+  std::optional<long> stepTimeout;
 };
 
 struct CommandLineResult {

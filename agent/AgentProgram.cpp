@@ -5,6 +5,7 @@
 #include "agent/AgentCommandLine.h"
 #include "agent/AgentConfiguration.h"
 #include "agent/AgentHome.h"
+#include "agent/AgentReplay.h"
 #include "agent/AgentReport.h"
 #include "agent/AgentRunner.h"
 #include "agent/AgentStatus.h"
@@ -14,6 +15,7 @@
 #include "host/ActivityLog.h"
 #include "platform/Environment.h"
 #include "platform/FileLock.h"
+#include "platform/HostRoot.h"
 #include "platform/ProcessExit.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/SignalWaiter.h"
@@ -40,6 +42,8 @@ void WriteEvent(const std::string& text) {
 
 int RunAgent(const AgentOptions& options, const AgentConfiguration& configuration,
              const AgentTreeFactory& factory, std::ostream& out, std::ostream& err) {
+  std::string root = "/";
+  if (options.hostRoot) CheckHostRoot(*options.hostRoot, &root);  // checked at the start
   const std::string home = ResolveHome(options);
   // Every file of the library lands in the home; set before any thread.
   platform::SetEnvironmentValue("KESTRELWARD_HOME", home);
@@ -53,8 +57,10 @@ int RunAgent(const AgentOptions& options, const AgentConfiguration& configuratio
     err << "kestrelward-agent: " << problem << "\n";
     return kExitFailure;
   }
+  // Before the tree: every reader of the host reads under it.
+  platform::SetHostRoot(root);
   RunSettings settings{configuration, options.config.value_or(""), home,
-                       options.duration.value_or(0)};
+                       options.duration.value_or(0), root};
   std::unique_ptr<AgentTree> tree;
   try {
     tree = factory(configuration, home, &WriteEvent);
@@ -83,6 +89,13 @@ int RunAgentProgram(const std::vector<std::string>& arguments, const AgentTreeFa
     return kExitUsage;
   }
   const AgentOptions& options = parsed.options;
+  if (options.hostRoot) {
+    std::string root;
+    if (const std::string problem = CheckHostRoot(*options.hostRoot, &root); !problem.empty()) {
+      err << "kestrelward-agent: " << problem << "\n" << AgentUsageSummary();
+      return kExitUsage;
+    }
+  }
   switch (options.command) {
     case AgentCommand::kHelp: out << AgentUsageText(); return kExitStopped;
     case AgentCommand::kVersion: out << AgentVersionText() << "\n"; return kExitStopped;
@@ -98,7 +111,8 @@ int RunAgentProgram(const std::vector<std::string>& arguments, const AgentTreeFa
       err << "kestrelward-agent: report not written: " << error << "\n";
       return kExitFailure;
     }
-    case AgentCommand::kRun: break;
+    case AgentCommand::kRun:
+    case AgentCommand::kReplay: break;
   }
   ConfigurationResult configuration;
   if (options.config) {
@@ -116,6 +130,13 @@ int RunAgentProgram(const std::vector<std::string>& arguments, const AgentTreeFa
         << FormatAgentConfiguration(configuration.configuration) << "\n"
         << DescribeAgentTree(configuration.configuration);
     return kExitStopped;
+  }
+  if (options.command == AgentCommand::kReplay) {
+    ReplaySettings settings{configuration.configuration, options.config.value_or(""),
+                            ResolveHome(options), *options.hostRoot, *options.step,
+                            options.cycles.value_or(0), options.stepTimeout.value_or(60)};
+    platform::IgnoreSignal(SIGPIPE);
+    return RunAgentReplay(settings, factory, &WriteEvent, out, err);
   }
   return RunAgent(options, configuration.configuration, factory, out, err);
 }

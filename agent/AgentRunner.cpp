@@ -56,6 +56,7 @@ void AgentRunner::LogStart() {
       (settings_.configurationFile.empty() ? std::string("built-in defaults")
                                            : settings_.configurationFile) +
       "'.");
+  Log("Host root: " + settings_.hostRoot + ".");
 }
 
 void AgentRunner::RunPreflight() {

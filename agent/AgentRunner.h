@@ -30,6 +30,8 @@ struct RunSettings {
   std::string home;
   // Seconds to run; 0: until a signal.
   long duration = 0;
+  // The root the host's files are read under (already set).
+  std::string hostRoot = "/";
 };
 
 class AgentRunner {

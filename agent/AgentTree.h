@@ -57,6 +57,18 @@ class AgentTree {
   virtual SaveResult SavePopulation() = 0;
   // The status of every monitor. Any thread.
   virtual std::vector<MonitorRecord> MonitorRecords() = 0;
+
+  // Replay (a recorded host in virtual time), called before Preflight:
+  // builds the tree as RunOnce does, without anything that reaches off the
+  // host (no community monitor, no alert mail). Returns the names of the
+  // monitors of one cycle: the enabled leaves in configuration order, then
+  // the aggregation monitor. Trees that cannot replay throw std::logic_error.
+  virtual std::vector<std::string> PrepareReplay();
+  // One cycle (DoJob) of the index-th monitor of PrepareReplay's list.
+  // Returns empty, or the failure's first message.
+  virtual std::string RunReplayCycle(size_t index);
+  // The aggregation monitor's last rating, as its log row shows it.
+  virtual std::string LastRatingText();
 };
 
 // Writes one line to the event log.

@@ -1,5 +1,7 @@
 #include "agent/AgentTree.h"
 
+#include <stdexcept>
+
 namespace kw::agent {
 namespace {
 
@@ -38,6 +40,18 @@ std::string DescribeAgentTree(const AgentConfiguration& configuration) {
           "upstream Community)\n";
   text += "#   Community (CommunityMonitor, upstream System)\n";
   return text;
+}
+
+std::vector<std::string> AgentTree::PrepareReplay() {
+  throw std::logic_error("this monitor tree cannot replay a recorded host");
+}
+
+std::string AgentTree::RunReplayCycle(size_t /*index*/) {
+  throw std::logic_error("this monitor tree cannot replay a recorded host");
+}
+
+std::string AgentTree::LastRatingText() {
+  throw std::logic_error("this monitor tree cannot replay a recorded host");
 }
 
 }  // namespace kw::agent

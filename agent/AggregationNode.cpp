@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "agent/StandardText.h"
+#include "foundation/Double.h"
 #include "foundation/Exception.h"
 #include "host/ActivityLog.h"
 #include "host/File.h"
@@ -47,6 +48,11 @@ std::string LastResidualText(const Monitor& aggregation) {
   std::ostringstream text;
   text << static_cast<const AggregationMonitor&>(aggregation).GetLastResidual();
   return text.str();
+}
+
+std::string LastRatingText(const Monitor& aggregation) {
+  return ToStandard(
+      Double::ToString(static_cast<const AggregationMonitor&>(aggregation).GetLastResidual()));
 }
 
 SaveResult SaveAggregationPopulation(Monitor& aggregation) {

@@ -23,6 +23,9 @@ bool CommunityConfigured();
 
 // The aggregation monitor's last rating, as text.
 std::string LastResidualText(const Monitor& aggregation);
+// The same, as the rating's log row writes it (the shortest text that reads
+// back to the same number).
+std::string LastRatingText(const Monitor& aggregation);
 // Saves its population now if it changed.
 SaveResult SaveAggregationPopulation(Monitor& aggregation);
 

@@ -6,6 +6,7 @@
 
 #include "agent/StandardText.h"
 #include "foundation/TextBuilder.h"
+#include "platform/ProcessClock.h"
 
 namespace kw::agent {
 namespace {
@@ -70,9 +71,11 @@ void AlertingSystemMonitor::RaiseAlert(const String& body) {
 }
 
 bool AlertingSystemMonitor::ShouldSendEmail(Message& message) {
+  if (!mailEnabled_) return false;
   std::lock_guard<std::mutex> lock(mail_->lock);
-  const auto now = std::chrono::steady_clock::now();
-  if (mail_->lastMail && now - *mail_->lastMail < interval_) {
+  const int64_t now = platform::ProcessClock::NowSeconds();
+  // A clock set back sends at once rather than folding until it catches up.
+  if (mail_->lastMail && now >= *mail_->lastMail && now - *mail_->lastMail < interval_) {
     ++mail_->folded;
     return false;
   }

@@ -7,7 +7,6 @@
 // mail goes out at most once per interval, and the next mail tells how many
 // alerts were folded into it.
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,6 +23,9 @@ class AlertingSystemMonitor : public SystemMonitor {
   AlertingSystemMonitor* Clone() const override { return new AlertingSystemMonitor(*this); }
 
   void HandleMessage(Message& message) override;
+  // Off: alerts are logged but never mailed (a replay sends nothing off the
+  // host). Copies made afterwards keep the setting.
+  void SetMailEnabled(bool enabled) { mailEnabled_ = enabled; }
 
  protected:
   bool ShouldSendEmail(Message& message) override;
@@ -32,11 +34,13 @@ class AlertingSystemMonitor : public SystemMonitor {
   void RaiseAlert(const String& body);
 
   std::optional<double> threshold_;
-  std::chrono::seconds interval_;
-  // Copies share when mail last went out.
+  int64_t interval_;
+  bool mailEnabled_ = true;
+  // Copies share when mail last went out (seconds on the process clock, so
+  // that a replay folds mail by its own time).
   struct MailState {
     std::mutex lock;
-    std::optional<std::chrono::steady_clock::time_point> lastMail;
+    std::optional<int64_t> lastMail;
     uint64_t folded = 0;
   };
   std::shared_ptr<MailState> mail_ = std::make_shared<MailState>();

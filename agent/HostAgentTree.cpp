@@ -61,7 +61,7 @@ NewString NoParameters() {
 void AddGaps(const char* kind, const std::vector<std::string>& paths, const std::string& userHome,
              std::vector<WatchGap>* gaps) {
   for (const std::string& configured : paths) {
-    const std::string path = ExpandUserPath(configured, userHome);
+    const std::string path = platform::HostPath(ExpandUserPath(configured, userHome));
     std::vector<std::string> names;
     if (const int error = platform::ListDirectory(path, &names)) {
       gaps->push_back({std::string(kind) == "folder" ? SourceSetProvider::FolderName(path)
@@ -95,7 +95,7 @@ class HostAgentTree : public AgentTree {
     for (const WatchGap& gap : gaps) told.push_back(gap.what);
     InformationProviderFactory::Instance().Register(SourceSetProvider(events_, told));
     AddHostGaps(configuration_, &gaps);
-    AddWatchGaps(&gaps);
+    if (!replay_) AddWatchGaps(&gaps);
     return gaps;
   }
 
@@ -137,6 +137,34 @@ class HostAgentTree : public AgentTree {
     return outcomes;
   }
 
+  std::vector<std::string> PrepareReplay() override {
+    replay_ = true;
+    Build(false);
+    std::vector<std::string> names;
+    for (const LeafSetting& leaf : configuration_.leaves) {
+      if (leaf.enabled) names.push_back(leaf.label);
+    }
+    names.push_back(kAggregation);
+    replayMonitors_.clear();
+    for (const std::string& name : names) replayMonitors_.push_back(&HeldMonitor(name));
+    return names;
+  }
+
+  std::string RunReplayCycle(size_t index) override {
+    try {
+      replayMonitors_.at(index)->DoJob();
+    } catch (const Exception& failure) {
+      return ToStandard(failure.GetMessage());
+    } catch (const std::exception& failure) {
+      return failure.what();
+    }
+    return std::string();
+  }
+
+  std::string LastRatingText() override {
+    return agent::LastRatingText(HeldMonitor(kAggregation));
+  }
+
   SaveResult SavePopulation() override {
     if (system_ == nullptr) return {SaveOutcome::kSaved, ""};
     return SaveAggregationPopulation(HeldMonitor(kAggregation));
@@ -157,6 +185,8 @@ class HostAgentTree : public AgentTree {
     if (system_ != nullptr) return;
     auto system = std::make_unique<AlertingSystemMonitor>(configuration_.alertThreshold,
                                                           configuration_.alertInterval);
+    // A replay sends nothing off the host.
+    if (replay_) system->SetMailEnabled(false);
     // The daily restart keeps what was learnt since the last save.
     system->SetRestartHook([this] {
       const SaveResult saved = SavePopulation();
@@ -170,9 +200,14 @@ class HostAgentTree : public AgentTree {
       system->Add(monitor.get());
     }
     const bool community = CommunityConfigured();
-    std::unique_ptr<Monitor> aggregation = MakeAggregationMonitor(community);
+    std::unique_ptr<Monitor> aggregation = MakeAggregationMonitor(community && !replay_);
     Schedule(*aggregation);
     system->Add(aggregation.get());
+    if (replay_) {
+      if (community) events_("Community service ignored: a replay sends nothing off the host.");
+      system_ = std::move(system);
+      return;
+    }
     std::unique_ptr<Monitor> communityMonitor = MakeCommunityMonitor();
     Schedule(*communityMonitor);
     // Without a community service it never runs: nothing leaves the host.
@@ -219,7 +254,8 @@ class HostAgentTree : public AgentTree {
   // besides, so a watch that fails or ends loses no changes for long.
   void AttachWatcher(Monitor& monitor) const {
     std::vector<std::string> folders;
-    for (const std::string& folder : Expanded(configuration_.folders)) {
+    for (const std::string& configured : Expanded(configuration_.folders)) {
+      const std::string folder = platform::HostPath(configured);
       platform::FileStatus status;
       if (platform::GetStatus(folder, &status) == 0 && status.isDirectory) {
         folders.push_back(folder);
@@ -240,7 +276,8 @@ class HostAgentTree : public AgentTree {
   // Folders that exist but whose changes cannot be watched (inotify limits).
   void AddWatchGaps(std::vector<WatchGap>* gaps) const {
     if (!configuration_.IsEnabled("Windows Folder") || !configuration_.watchChanges) return;
-    for (const std::string& folder : Expanded(configuration_.folders)) {
+    for (const std::string& configured : Expanded(configuration_.folders)) {
+      const std::string folder = platform::HostPath(configured);
       platform::FileStatus status;
       if (platform::GetStatus(folder, &status) != 0) continue;  // told already
       int error = 0;
@@ -314,6 +351,22 @@ class HostAgentTree : public AgentTree {
   std::string userHome_;
   std::unique_ptr<SystemMonitor> system_;
   bool started_ = false;
+  bool replay_ = false;
+  // The held copies a replay cycles through, in PrepareReplay's order.
+  std::vector<Monitor*> replayMonitors_;
+};
+
+// The host files a leaf cannot do without (another root may lack them).
+struct HostFile {
+  const char* label;
+  const char* what;
+  const char* path;
+};
+
+const HostFile kHostFiles[] = {
+    {"System Users", "system users", "/etc/passwd"},
+    {"Memory Utilization", "memory utilization", "/proc/meminfo"},
+    {"Network Transmission Rate", "the network transmission rate", "/proc/net/snmp"},
 };
 
 // Sources other than the folder sets that this host keeps (partly) hidden.
@@ -326,11 +379,22 @@ void AddHostGaps(const AgentConfiguration& configuration, std::vector<WatchGap>*
                                               SystemErrorText(error)});
     }
   }
+  for (const HostFile& file : kHostFiles) {
+    if (!configuration.IsEnabled(file.label)) continue;
+    const std::string path = platform::HostPath(file.path);
+    platform::FileStatus status;
+    if (const int error = platform::GetStatus(path, &status)) {
+      gaps->push_back({file.what, "'" + path + "': " + SystemErrorText(error)});
+    }
+  }
   if (configuration.IsEnabled("Listening Ports") || configuration.IsEnabled("TCP Connections")) {
     std::vector<platform::TcpTableRow> rows;
     std::string badLine;
     size_t ownerless = 0;
-    if (platform::ReadTcpTable(&rows, &badLine) == 0) {
+    if (const int error = platform::ReadTcpTable(&rows, &badLine)) {
+      gaps->push_back({"TCP sockets", "'" + platform::HostPath("/proc/net/tcp") +
+                                          "': " + SystemErrorText(error)});
+    } else {
       for (const platform::TcpTableRow& row : rows) {
         const bool watched = row.state == platform::TCP_TABLE_STATE_LISTEN ||
                              row.state == platform::TCP_TABLE_STATE_ESTABLISHED;

@@ -6,6 +6,7 @@
 #include "foundation/Exception.h"
 #include "monitoring/EnvironmentInformationProvider.h"
 #include "monitoring/RegistryAccess.h"
+#include "platform/HostRoot.h"
 #include "serialization/Attribute.h"
 #include "serialization/AttributeList.h"
 #include "serialization/ParserFactory.h"
@@ -93,17 +94,20 @@ List<NewString> SourceSetProvider::Get(const NewString& item, const AttributeLis
   List<NewString> list;
   std::unordered_set<std::string> seen;
   for (const std::string& path : Paths(parameters, folders ? "Directories" : "Locations")) {
-    const std::string what = folders ? FolderName(path) : LocationName(path);
+    // Items name the files where they are: under the host root.
+    const std::string resolved = platform::HostPath(path);
+    const std::string what = folders ? FolderName(resolved) : LocationName(resolved);
     std::string failure;
     try {
       if (folders) {
-        const std::string folder = path.back() == '/' ? path : path + "/";
+        const std::string folder = resolved.back() == '/' ? resolved : resolved + "/";
         AddAll(EnvironmentInformationProvider::ListFolder(FromStandard(folder), true), "", &seen,
                &list);
       } else {
+        // The registry's root key resolves under the host root by itself.
         RegistryAccess registry;
         AddAll(registry.GetValues(FromStandard(RegistryLocation(path))),
-               path.back() == '/' ? path : path + "/", &seen, &list);
+               resolved.back() == '/' ? resolved : resolved + "/", &seen, &list);
       }
     } catch (...) {
       failure = FailureOf(std::current_exception());

@@ -9,6 +9,9 @@
 //                              directory + "/" + each item of the registry
 //                              key over it (under HKEY_LOCAL_MACHINE)
 //
+// The paths are the host's (as configured); they are read, and items and
+// members named, under the host root (platform/HostRoot.h).
+//
 // Both parameters are a serialized attribute list of the paths
 // (MakeParameters writes it). Every member is tried on every cycle; one that
 // cannot be read is left out of the list instead of failing the whole cycle,

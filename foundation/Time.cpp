@@ -5,6 +5,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/Integer.h"
+#include "platform/ProcessClock.h"
 
 namespace kw {
 namespace {
@@ -26,11 +27,11 @@ bool AscTimeText(const std::tm& fields, String& text) {
 
 }  // namespace
 
-Time::Time() : seconds_(std::time(nullptr)) {}
+Time::Time() : seconds_(platform::ProcessClock::NowSeconds()) {}
 
 Time::Time(const String& text) : seconds_(FromString(text).seconds_) {}
 
-void Time::SetNow() { seconds_ = std::time(nullptr); }
+void Time::SetNow() { seconds_ = platform::ProcessClock::NowSeconds(); }
 
 String Time::ToString() const {
   char text[16];

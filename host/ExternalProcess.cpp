@@ -1,10 +1,13 @@
 #include "host/ExternalProcess.h"
 
+#include <cerrno>
+
 #include "concurrency/CriticalSection.h"
 #include "concurrency/LockEntry.h"
 #include "foundation/Exception.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
+#include "platform/FileDescriptor.h"
 #include "serialization/TextView.h"
 
 namespace kw {
@@ -70,6 +73,19 @@ Buffer ExternalProcess::Read(unsigned count) {
 Buffer ExternalProcess::ReadAll() {
   RequireRun();
   return output_.ReadAll();
+}
+
+bool ExternalProcess::AwaitOutput(long milliseconds) {
+  RequireRun();
+  const int error =
+      platform::AwaitReadable(output_.GetReadHandle().GetDescriptor(), milliseconds);
+  if (error == ETIMEDOUT) return false;
+  if (error != 0) throw IOException("Could not read from Pipe.");
+  return true;
+}
+
+void ExternalProcess::Terminate() {
+  if (pid_ > 0 && !waited_) platform::ChildProcess::Terminate(pid_);
 }
 
 void ExternalProcess::Append(const Buffer& data) { input_.Append(data); }

@@ -56,6 +56,11 @@ class ExternalProcess : public DataSource {
   // implemented.".
   void Reset() override;
 
+  // Waits at most milliseconds for the child's output to have data to read
+  // (or to end); false when the time passed first. Before Run: as Read.
+  bool AwaitOutput(long milliseconds);
+  // Asks the child to end (SIGTERM); it is reaped once it has ended.
+  void Terminate();
   // Closes the child's standard input, so that it sees the end of its input.
   void CloseInput();
   // Waits for the child to end; returns its exit status (128 + the signal

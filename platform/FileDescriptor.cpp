@@ -1,10 +1,14 @@
 #include "platform/FileDescriptor.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <ctime>
 
 #include "platform/Interrupted.h"
@@ -64,6 +68,20 @@ int ReadDescriptor(int descriptor, void* bytes, size_t count, size_t* done) {
   if (got < 0) return errno;
   *done = static_cast<size_t>(got);
   return 0;
+}
+
+int AwaitReadable(int descriptor, long timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd entry{descriptor, POLLIN, 0};
+    const int ready = poll(&entry, 1, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX)));
+    if (ready > 0) return 0;
+    if (ready == 0) return ETIMEDOUT;
+    if (errno != EINTR) return errno;
+  }
 }
 
 int WriteDescriptor(int descriptor, const void* bytes, size_t count) {

@@ -18,6 +18,9 @@ int DuplicateDescriptor(int descriptor, bool inheritable, int* duplicate);
 int CloseDescriptor(int descriptor);
 // One read of at most count bytes; *done = 0 at the end of the data.
 int ReadDescriptor(int descriptor, void* bytes, size_t count, size_t* done);
+// Waits until descriptor has data to read or its writers are gone, at most
+// timeoutMs milliseconds. Returns 0, ETIMEDOUT, or errno.
+int AwaitReadable(int descriptor, long timeoutMs);
 // Writes all count bytes. A pipe whose reader has gone gives EPIPE; the
 // process never receives SIGPIPE from here.
 int WriteDescriptor(int descriptor, const void* bytes, size_t count);

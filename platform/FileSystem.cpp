@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -250,6 +251,15 @@ int RemovePath(std::string_view path) {
   std::string name;
   if (!SystemPath(path, &name)) return EINVAL;
   return std::remove(name.c_str()) == 0 ? 0 : errno;
+}
+
+int ResolvePath(std::string_view path, std::string* resolved) {
+  const std::string text(path);
+  char* full = ::realpath(text.c_str(), nullptr);
+  if (full == nullptr) return errno;
+  resolved->assign(full);
+  std::free(full);
+  return 0;
 }
 
 std::string ErrorText(int error) {

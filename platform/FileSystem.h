@@ -89,6 +89,9 @@ int RemovePath(std::string_view path);
 // On failure the temporary file is removed and the target is untouched.
 // Returns 0 or errno.
 int ReplaceFileDurably(const std::string& path, const void* bytes, size_t count);
+// The absolute path of path with every link, "." and ".." resolved
+// (realpath); the path must exist. Returns 0 or errno.
+int ResolvePath(std::string_view path, std::string* resolved);
 // The system's description of an errno value.
 std::string ErrorText(int error);
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/FaultInjection.h"
+#include "platform/ProcessClock.h"
 
 namespace kw::platform {
 
@@ -177,10 +178,6 @@ int CanonicalName(const std::string& host, std::string* name) {
   return 0;
 }
 
-uint64_t UpTimeMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
+uint64_t UpTimeMilliseconds() { return ProcessClock::UpTimeMilliseconds(); }
 
 }  // namespace kw::platform

@@ -44,7 +44,8 @@ int ReverseLookupAddress(const std::string& address, std::string* name);
 // The canonical name of host.
 int CanonicalName(const std::string& host, std::string* name);
 
-// Milliseconds since the system started, sleep included (CLOCK_BOOTTIME).
+// Milliseconds since the system started, sleep included (CLOCK_BOOTTIME), on
+// the process clock (see ProcessClock).
 uint64_t UpTimeMilliseconds();
 
 }  // namespace kw::platform

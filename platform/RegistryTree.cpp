@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/Environment.h"
+#include "platform/HostRoot.h"
 #include "platform/ProcessFiles.h"
 #include "platform/UserAccounts.h"
 
@@ -54,7 +55,9 @@ int ReadRegular(int descriptor, std::string* data) {
 
 }  // namespace
 
-std::string DefaultRegistryRoot(const std::string& rootName) {
+namespace {
+
+std::string HostDirectory(const std::string& rootName) {
   if (rootName == "HKEY_LOCAL_MACHINE") return "/";
   if (rootName == "HKEY_USERS") return "/home";
   if (rootName == "HKEY_CLASSES_ROOT") return "/usr/share/applications";
@@ -67,6 +70,13 @@ std::string DefaultRegistryRoot(const std::string& rootName) {
     return "/";
   }
   return std::string();
+}
+
+}  // namespace
+
+std::string DefaultRegistryRoot(const std::string& rootName) {
+  const std::string directory = HostDirectory(rootName);
+  return directory.empty() ? directory : HostPath(directory);
 }
 
 RegistryKey::RegistryKey(RegistryKey&& other) noexcept

@@ -33,7 +33,7 @@ struct RegistryKeyEntries {
 // "HKEY_CURRENT_USER" -> $HOME, or the home directory of the account when
 // $HOME is unset or empty, "HKEY_USERS" -> "/home", "HKEY_CLASSES_ROOT" ->
 // "/usr/share/applications", "HKEY_DYN_DATA" -> "/proc"); empty for any
-// other name.
+// other name. Each lies under the host root (HostRoot.h).
 std::string DefaultRegistryRoot(const std::string& rootName);
 
 // One open key directory. Move-only; one thread at a time.

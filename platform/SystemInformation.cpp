@@ -1,17 +1,14 @@
 #include "platform/SystemInformation.h"
 
 #include <sys/utsname.h>
-#include <time.h>
 
 #include <cerrno>
 
+#include "platform/ProcessClock.h"
+
 namespace kw::platform {
 
-uint64_t BootTimeMilliseconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_BOOTTIME, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
+uint64_t BootTimeMilliseconds() { return ProcessClock::UpTimeMilliseconds(); }
 
 int ReadKernelVersion(KernelVersion* version) {
   utsname names{};

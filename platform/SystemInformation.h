@@ -9,7 +9,7 @@
 namespace kw::platform {
 
 // Milliseconds since the system started, suspended time included
-// (CLOCK_BOOTTIME).
+// (CLOCK_BOOTTIME), on the process clock (see ProcessClock).
 uint64_t BootTimeMilliseconds();
 
 // The running kernel (uname).

@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <vector>
+
+#include "platform/HostRoot.h"
+#include "platform/ProcessFiles.h"
 
 namespace kw::platform {
 namespace {
@@ -31,9 +35,38 @@ int LookUp(uint32_t uid, Take take) {
   }
 }
 
+// The name of uid in the password-file text (lines "name:password:uid:...").
+bool NameInPasswordText(std::string_view text, uint32_t uid, std::string* name) {
+  const std::string wanted = std::to_string(uid);
+  size_t line = 0;
+  while (line < text.size()) {
+    size_t end = text.find('\n', line);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view row = text.substr(line, end - line);
+    line = end + 1;
+    const size_t first = row.find(':');
+    const size_t second = first == std::string_view::npos ? first : row.find(':', first + 1);
+    if (second == std::string_view::npos || first == 0) continue;
+    const size_t third = row.find(':', second + 1);
+    if (third == std::string_view::npos) continue;
+    if (row.substr(second + 1, third - second - 1) == wanted) {
+      name->assign(row.substr(0, first));
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int UserNameOf(uint32_t uid, std::string* name) {
+  // Another root's processes belong to that root's accounts.
+  if (HostRoot() != "/") {
+    std::string text;
+    const int error = ReadWholeFile(HostPath("/etc/passwd"), &text);
+    if (error != 0) return error;
+    return NameInPasswordText(text, uid, name) ? 0 : ENOENT;
+  }
   return LookUp(uid, [name](const passwd& entry) { name->assign(entry.pw_name); });
 }
 

@@ -12,7 +12,8 @@
 namespace kw::platform {
 
 // The account name of uid. Returns 0, ENOENT when no account has that uid,
-// or the errno of a failing lookup.
+// or the errno of a failing lookup. Under another host root than "/", the
+// accounts are those of etc/passwd under that root (no file: ENOENT).
 int UserNameOf(uint32_t uid, std::string* name);
 // The home directory of uid's account; returns as UserNameOf.
 int HomeDirectoryOf(uint32_t uid, std::string* home);

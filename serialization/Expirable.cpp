@@ -1,14 +1,13 @@
 #include "serialization/Expirable.h"
 
-#include <ctime>
-
 #include "foundation/String.h"
 #include "foundation/Time.h"
+#include "platform/ProcessClock.h"
 
 namespace kw {
 namespace {
 
-int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t Now() { return platform::ProcessClock::NowSeconds(); }
 
 }  // namespace
 

@@ -24,6 +24,8 @@ TEST(AgentCommandLineTest, SoundCommandLines) {
       {{"--duration", "1"}, AgentCommand::kRun, 1, false, false},
       {{"run", "--duration", "2147483647", "--check"}, AgentCommand::kRun, 2147483647, false, true},
       {{"--once", "--home", "/h", "--config", "/c"}, AgentCommand::kRun, 0, true, false},
+      {{"--once", "--host-root", "/r"}, AgentCommand::kRun, 0, true, false},
+      {{"replay", "--host-root", "/r", "--step", "s"}, AgentCommand::kReplay, 0, false, false},
       {{"status", "--home", "/h"}, AgentCommand::kStatus, 0, false, false},
       {{"report", "--out", "r.html"}, AgentCommand::kReport, 0, false, false},
       {{"--help"}, AgentCommand::kHelp, 0, false, false},
@@ -42,6 +44,16 @@ TEST(AgentCommandLineTest, SoundCommandLines) {
       agent::ParseAgentCommandLine({"--home", "/h", "--config", "/c"}).options;
   EXPECT_EQ(options.home.value_or(""), "/h");
   EXPECT_EQ(options.config.value_or(""), "/c");
+  const agent::AgentOptions replay =
+      agent::ParseAgentCommandLine({"replay", "--home", "/h", "--host-root", "/r", "--step",
+                                    "step \"a b\"", "--cycles", "7", "--step-timeout", "3",
+                                    "--config", "/c"})
+          .options;
+  EXPECT_EQ(replay.hostRoot.value_or(""), "/r");
+  EXPECT_EQ(replay.step.value_or(""), "step \"a b\"");
+  EXPECT_EQ(replay.cycles.value_or(0), 7);
+  EXPECT_EQ(replay.stepTimeout.value_or(0), 3);
+  EXPECT_EQ(replay.config.value_or(""), "/c");
 }
 
 // Each bad command line: the usage on standard error, exit 2, and nothing
@@ -66,6 +78,16 @@ TEST(AgentCommandLineTest, BadCommandLinesExitTwoAndWriteNothing) {
       {"--home", "a", "--home", "b"},
       {"--version", "--help"},
       {"run", "extra"},
+      {"status", "--host-root", "/"},
+      {"replay", "--step", "s"},
+      {"replay", "--host-root", "/"},
+      {"replay", "--host-root", "/", "--step", "s", "--once"},
+      {"replay", "--host-root", "/", "--step", "s", "--cycles", "0"},
+      {"replay", "--host-root", "/", "--step", "s", "--step-timeout", "x"},
+      {"replay", "--host-root", "/", "--step", "s", "--check"},
+      // A host root that is no directory is a usage error too.
+      {"--once", "--host-root", "/nonexistent-host-root"},
+      {"replay", "--host-root", "/etc/passwd", "--step", "s"},
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(testing::PrintToString(arguments));
@@ -87,7 +109,9 @@ TEST(AgentCommandLineTest, HelpAndVersion) {
 
   run = RunAgentProgram({"--help"}, directory);
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* part : {"status", "report", "--home DIR", "--duration SECONDS", "--once",
+  for (const char* part : {"status", "report", "replay", "--host-root DIR", "--step COMMAND",
+                           "--cycles N", "--step-timeout SECONDS", "--home DIR",
+                           "--duration SECONDS", "--once",
                            "--check", "~/.local/state/kestrelward", "KestrelwardMonitoring.kwl",
                            "KestrelwardEventLog.kwl", "255", "128+N"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/ProcessClock.h"
 #include "serialization/AttributeList.h"
 #include "serialization/ParserFactory.h"
 #include "tests/monitoring/MonitorTesting.h"
@@ -102,6 +101,7 @@ TEST_F(AlertingSystemMonitorTest, OnlyRatingsOfTheAggregationAboveTheThresholdRa
 TEST_F(AlertingSystemMonitorTest, MailGoesOutOncePerIntervalAndTellsWhatWasFolded) {
   SmtpPeer server;
   ConfigureMail(server);
+  platform::ScopedVirtualClock clock(1700000000);
   AlertingSystemMonitor system(1.0, 1);
   for (int i = 0; i < 3; ++i) {
     Message rating = Rating("Aggregation", "5");
@@ -110,7 +110,7 @@ TEST_F(AlertingSystemMonitorTest, MailGoesOutOncePerIntervalAndTellsWhatWasFolde
   EXPECT_EQ(AlertRows().size(), 3u);
   ASSERT_EQ(Mails(server).size(), 1u);
   EXPECT_EQ(Mails(server)[0].find("folded"), std::string::npos);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // past the interval
+  platform::ProcessClock::SetVirtualSeconds(1700000001);  // the interval has passed
   Message rating = Rating("Aggregation", "5");
   system.DeliverMessage(rating);
   const std::vector<std::string> mails = Mails(server);

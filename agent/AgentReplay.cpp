@@ -1,0 +1,287 @@
+#include "agent/AgentReplay.h"
+
+#include <exception>
+#include <memory>
+
+#include "agent/AgentHome.h"
+#include "agent/AgentVersion.h"
+#include "agent/ExitCode.h"
+#include "agent/StandardText.h"
+#include "foundation/Buffer.h"
+#include "foundation/Exception.h"
+#include "host/ExternalProcess.h"
+#include "net/URL.h"
+#include "platform/FileLock.h"
+#include "platform/FileSystem.h"
+#include "platform/HostRoot.h"
+#include "platform/ProcessClock.h"
+#include "platform/ProcessIdentity.h"
+
+namespace kw::agent {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kSaveEveryCycles = 1000;
+constexpr auto kProgressPeriod = std::chrono::seconds(10);
+// More than one line of "CYCLE UNIXTIME" needs: the step prints garbage.
+constexpr size_t kStepOutputLimit = 4096;
+
+std::string FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Exception& exception) {
+    return ToStandard(exception.GetMessage());
+  } catch (const std::exception& exception) {
+    return exception.what();
+  } catch (...) {
+    return "unidentified failure";
+  }
+}
+
+bool IsNumber(const std::string& text, size_t maxDigits) {
+  if (text.empty() || text.size() > maxDigits) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Shows what the step printed in one line of a message.
+std::string Shown(const std::string& text) {
+  std::string shown;
+  for (char c : text.substr(0, 80)) {
+    if (c == '\n') {
+      shown += "\\n";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      shown += '?';
+    } else {
+      shown += c;
+    }
+  }
+  return text.size() > 80 ? shown + "..." : shown;
+}
+
+// Restores the process clock and the host root when the replay ends.
+class ReplayScope {
+ public:
+  explicit ReplayScope(const std::string& root) : root_(root) {}
+  ~ReplayScope() { platform::ProcessClock::UseRealTime(); }
+
+ private:
+  platform::ScopedHostRoot root_;
+};
+
+}  // namespace
+
+std::string CheckHostRoot(const std::string& path, std::string* resolved) {
+  std::string full;
+  if (const int error = platform::ResolvePath(path, &full)) {
+    return "host root '" + path + "': " + SystemErrorText(error);
+  }
+  platform::FileStatus status;
+  if (const int error = platform::GetStatus(full, &status)) {
+    return "host root '" + path + "': " + SystemErrorText(error);
+  }
+  if (!status.isDirectory) return "host root '" + path + "': not a directory";
+  *resolved = full;
+  return std::string();
+}
+
+int RunAgentReplay(const ReplaySettings& settings, const AgentTreeFactory& factory,
+                   const EventSink& events, std::ostream& out, std::ostream& err,
+                   ReplayStats* stats) {
+  std::string root;
+  if (const std::string problem = CheckHostRoot(settings.hostRoot, &root); !problem.empty()) {
+    err << "kestrelward-agent: " << problem << "\n";
+    return kExitUsage;
+  }
+  // Every file of the library lands in the home.
+  platform::SetEnvironmentValue("KESTRELWARD_HOME", settings.home);
+  platform::SetFileCreationMask(077);
+  std::string problem = PrepareAgentHome(settings.home);
+  platform::FileLock lock;
+  if (problem.empty()) problem = LockAgentHome(settings.home, &lock);
+  if (!problem.empty()) {
+    err << "kestrelward-agent: " << problem << "\n";
+    return kExitFailure;
+  }
+  const ReplayScope scope(root);
+  events("Replay starting: " + AgentVersionText() + ", home '" + settings.home +
+         "', configuration '" +
+         (settings.configurationFile.empty() ? std::string("built-in defaults")
+                                             : settings.configurationFile) +
+         "', step '" + settings.step + "'.");
+  events("Host root: " + root + ".");
+  std::unique_ptr<AgentTree> tree;
+  try {
+    tree = factory(settings.configuration, settings.home, events);
+  } catch (...) {
+    err << "kestrelward-agent: the monitor tree cannot be built\n";
+    return kExitFailure;
+  }
+  AgentReplay replay(settings, *tree, events);
+  const int code = replay.Run(out, err);
+  if (stats != nullptr) *stats = replay.Stats();
+  return code;
+}
+
+AgentReplay::AgentReplay(const ReplaySettings& settings, AgentTree& tree, EventSink events)
+    : settings_(settings), tree_(tree), events_(std::move(events)) {}
+
+int AgentReplay::Run(std::ostream& out, std::ostream& err) {
+  try {
+    monitors_ = tree_.PrepareReplay();
+  } catch (...) {
+    err << "kestrelward-agent: the monitor tree cannot replay: "
+        << FailureText(std::current_exception()) << "\n";
+    return kExitFailure;
+  }
+  failed_.assign(monitors_.size(), false);
+  for (const WatchGap& gap : tree_.Preflight()) {
+    events_("Not watched: " + gap.what + " (" + gap.reason + ").");
+  }
+  lastProgress_ = Clock::now();
+  int64_t lastTime = INT64_MIN;
+  for (uint64_t cycle = 1; settings_.cycles <= 0 || cycle <= uint64_t(settings_.cycles); ++cycle) {
+    const auto stepStart = Clock::now();
+    const StepResult step = RunStep();
+    const auto stepEnd = Clock::now();
+    stats_.step += stepEnd - stepStart;
+    if (!step.failure.empty()) return Stop(cycle, step.failure, out, err);
+    if (step.ended) break;
+    if (step.time < lastTime) {
+      return Stop(cycle,
+                  "the step command went back in time, from " + std::to_string(lastTime) +
+                      " to " + std::to_string(step.time),
+                  out, err);
+    }
+    lastTime = step.time;
+    platform::ProcessClock::SetVirtualSeconds(step.time);
+    if (const std::string failure = RunMonitors(cycle); !failure.empty()) {
+      return Stop(cycle, failure, out, err);
+    }
+    out << step.cycle << ' ' << tree_.LastRatingText() << '\n';
+    ++stats_.cycles;
+    if (stats_.cycles % kSaveEveryCycles == 0) SavePopulation();
+    if (Clock::now() - lastProgress_ >= kProgressPeriod) ReportProgress(err);
+  }
+  out << std::flush;
+  SavePopulation();
+  events_("Replay ended after " + std::to_string(stats_.cycles) + " cycles.");
+  return kExitStopped;
+}
+
+std::string AgentReplay::RunMonitors(uint64_t cycle) {
+  const size_t aggregation = monitors_.size() - 1;
+  auto start = Clock::now();
+  for (size_t i = 0; i < aggregation; ++i) {
+    if (failed_[i]) continue;
+    const std::string failure = tree_.RunReplayCycle(i);
+    if (failure.empty()) continue;
+    // As a live job ends with its failed cycle, the leaf runs no more.
+    failed_[i] = true;
+    events_("Monitor '" + monitors_[i] + "' failed in cycle " + std::to_string(cycle) +
+            " and runs no more cycles: " + failure);
+  }
+  const auto leavesEnd = Clock::now();
+  stats_.leaves += leavesEnd - start;
+  const std::string failure = tree_.RunReplayCycle(aggregation);
+  stats_.aggregation += Clock::now() - leavesEnd;
+  if (failure.empty()) return failure;
+  return "the aggregation monitor failed: " + failure;
+}
+
+AgentReplay::StepResult AgentReplay::RunStep() {
+  StepResult result;
+  URL location;
+  location.SetPath(FromStandard(settings_.step));
+  ExternalProcess step(location);
+  try {
+    step.Run();
+    step.CloseInput();
+  } catch (...) {
+    result.failure = "the step command '" + settings_.step + "' cannot be started";
+    return result;
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(settings_.stepTimeout);
+  std::string output;
+  try {
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 || !step.AwaitOutput(static_cast<long>(left))) {
+        step.Terminate();
+        result.failure = "the step command did not finish within " +
+                         std::to_string(settings_.stepTimeout) + " s";
+        return result;
+      }
+      const Buffer got = step.Read(kStepOutputLimit);
+      if (got.Length() == 0) break;
+      output.append(reinterpret_cast<const char*>(got.Data()), got.Length());
+      if (output.size() > kStepOutputLimit) break;  // garbage; told below
+    }
+  } catch (...) {
+    step.Terminate();
+    result.failure = "the step command's output cannot be read: " +
+                     FailureText(std::current_exception());
+    return result;
+  }
+  if (output.size() > kStepOutputLimit) step.Terminate();
+  const int status = step.Wait();
+  if (status != 0) {
+    result.failure = "the step command failed (exit status " + std::to_string(status) + ")";
+    return result;
+  }
+  if (output.empty()) {
+    result.ended = true;
+    return result;
+  }
+  std::string line = output;
+  if (line.back() == '\n') line.pop_back();
+  const size_t blank = line.find(' ');
+  const std::string cycle = blank == std::string::npos ? line : line.substr(0, blank);
+  const std::string time = blank == std::string::npos ? "" : line.substr(blank + 1);
+  if (!IsNumber(cycle, 19) || !IsNumber(time, 18)) {
+    result.failure = "the step command printed '" + Shown(output) +
+                     "' instead of one line 'CYCLE UNIXTIME'";
+    return result;
+  }
+  result.cycle = cycle;
+  result.time = std::stoll(time);
+  return result;
+}
+
+int AgentReplay::Stop(uint64_t cycle, const std::string& reason, std::ostream& out,
+                      std::ostream& err) {
+  out << std::flush;
+  const std::string text = "replay stopped at cycle " + std::to_string(cycle) + ": " + reason;
+  err << "kestrelward-agent: " << text << "\n";
+  events_("Replay stopped at cycle " + std::to_string(cycle) + ": " + reason + ".");
+  SavePopulation();
+  return kExitFailure;
+}
+
+void AgentReplay::SavePopulation() {
+  SaveResult result;
+  try {
+    result = tree_.SavePopulation();
+  } catch (...) {
+    result = {SaveOutcome::kFailed, FailureText(std::current_exception())};
+  }
+  events_(result.outcome == SaveOutcome::kSaved ? std::string("Population saved.")
+                                                : "Population not saved: " + result.reason + ".");
+}
+
+void AgentReplay::ReportProgress(std::ostream& err) {
+  const auto now = Clock::now();
+  const double seconds = std::chrono::duration<double>(now - lastProgress_).count();
+  const uint64_t done = stats_.cycles - cyclesAtLastProgress_;
+  err << "kestrelward-agent: replay: " << stats_.cycles << " cycles, "
+      << static_cast<uint64_t>(static_cast<double>(done) / seconds + 0.5) << " cycles/s\n"
+      << std::flush;
+  lastProgress_ = now;
+  cyclesAtLastProgress_ = stats_.cycles;
+}
+
+}  // namespace kw::agent

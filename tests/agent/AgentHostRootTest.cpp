@@ -1,0 +1,152 @@
+// The built agent over fixture host roots: watching another root once, and
+// replaying a recorded history in virtual time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "tests/agent/AgentProgramTesting.h"
+#include "tests/testing/HostFixture.h"
+#include "tests/testing/TemporaryDirectory.h"
+
+namespace kw {
+namespace {
+using namespace kw::test;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+constexpr long long kStart = 1767225600;  // the small history's first cycle
+
+struct LogLine {
+  long long time = 0;
+  std::string text;
+};
+
+// The lines of a log file: "TIME,HOST,THREAD,TEXT".
+std::vector<LogLine> ReadLog(const std::string& content) {
+  std::vector<LogLine> lines;
+  std::istringstream in(content);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t host = line.find(',');
+    const size_t thread = line.find(',', host + 1);
+    const size_t text = line.find(',', thread + 1);
+    if (text == std::string::npos) continue;
+    lines.push_back({std::stoll(line.substr(0, host)), line.substr(text + 1)});
+  }
+  return lines;
+}
+
+// The time of the first line holding part; -1 when none does.
+long long TimeOf(const std::vector<LogLine>& lines, const std::string& part) {
+  for (const LogLine& line : lines) {
+    if (line.text.find(part) != std::string::npos) return line.time;
+  }
+  return -1;
+}
+
+class AgentHostRootTest : public testing::Test {
+ protected:
+  std::string Root() const { return (directory_.Path() / "root").string(); }
+  std::string Home() const { return (directory_.Path() / "home").string(); }
+  std::string Step(const std::string& scenario = "small") const {
+    return std::string(kSystemPython) + " " + TestScriptPath("host_fixture.py") + " step " +
+           scenario + " " + Root();
+  }
+  std::vector<LogLine> Log(const char* name) const {
+    return ReadLog(directory_.Read(std::string("home/") + name));
+  }
+
+  TemporaryDirectory directory_;
+};
+
+// A process appears, it listens, a user is added and logs on, a file lands
+// in a watched folder: one score per cycle, each change a row at its cycle's
+// recorded time.
+TEST_F(AgentHostRootTest, ReplayOfARecordedHistory) {
+  fs::create_directory(Root());  // the step fills it
+  const ProgramRun run = RunAgentProgram(
+      {"replay", "--home", Home(), "--host-root", Root(), "--step", Step()}, directory_);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::istringstream scores(run.out);
+  std::string cycle, score;
+  Lines cycles;
+  while (scores >> cycle >> score) {
+    cycles.push_back(cycle);
+    EXPECT_NO_THROW(std::stod(score)) << score;
+  }
+  EXPECT_EQ(cycles, (Lines{"1", "2", "3", "4", "5"})) << run.out;
+
+  const std::vector<LogLine> rows = Log("KestrelwardMonitoring.kwl");
+  EXPECT_EQ(TimeOf(rows, "Running Processes||0.99|/var/tmp/.x/miner:alice|"), kStart + 60);
+  EXPECT_EQ(TimeOf(rows, "Listening Ports||0.99|0.0.0.0:4444"), kStart + 120);
+  EXPECT_EQ(TimeOf(rows, "System Users||0.99|mallory|"), kStart + 180);
+  EXPECT_EQ(TimeOf(rows, "Logged-On Users||0.99|mallory|"), kStart + 180);
+  EXPECT_EQ(TimeOf(rows, "Windows Folder||0.99|" + Root() + "/usr/local/bin/backdoor|"),
+            kStart + 240);
+  // Every row is stamped with a recorded time, none with this machine's.
+  for (const LogLine& row : rows) {
+    EXPECT_TRUE(row.time >= kStart && row.time <= kStart + 240) << row.time << " " << row.text;
+  }
+  const std::vector<LogLine> events = Log("KestrelwardEventLog.kwl");
+  EXPECT_EQ(TimeOf(events, "Host root: " + Root() + "."), TimeOf(events, "Replay starting: "));
+  EXPECT_EQ(TimeOf(events, "Replay ended after 5 cycles."), kStart + 240);
+  EXPECT_TRUE(fs::exists(Home() + "/KestrelwardPopulation.kwl"));
+}
+
+// One cycle over another root lists that root's processes, users and
+// sockets, not this machine's.
+TEST_F(AgentHostRootTest, OnceOverAnotherRootWatchesThatRoot) {
+  ASSERT_EQ(StepHostRoot("small", Root()), "1 " + std::to_string(kStart));
+  const ProgramRun run =
+      RunAgentProgram({"--once", "--home", Home(), "--host-root", Root()}, directory_);
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  for (const char* line : {"Running Processes\t8\t8\tok\n", "Logged-On Users\t1\t1\tok\n",
+                           "System Users\t8\t8\tok\n", "Listening Ports\t3\t3\tok\n",
+                           "TCP Connections\t2\t2\tok\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+  }
+  const std::vector<LogLine> rows = Log("KestrelwardMonitoring.kwl");
+  for (const char* item : {"/usr/sbin/nginx:www-data", "|alice|", "0.0.0.0:80",
+                           "10.0.0.5:22"}) {
+    EXPECT_NE(TimeOf(rows, item), -1) << item;
+  }
+  const std::string agent = fs::canonical("/proc/self/exe").string();
+  EXPECT_EQ(TimeOf(rows, agent), -1);
+  EXPECT_EQ(TimeOf(rows, KW_AGENT_PROGRAM), -1);
+  EXPECT_NE(TimeOf(Log("KestrelwardEventLog.kwl"), "Host root: " + Root() + "."), -1);
+}
+
+// A root without some of the host's files: those are not watched, told as a
+// live run tells them, and the replay goes on with the rest.
+TEST_F(AgentHostRootTest, MissingFilesOfARootAreNotWatched) {
+  WriteHostRoot(R"({"time": 1767225600, "dirs": ["/usr/bin"],
+                    "processes": [{"pid": 1, "exe": "/usr/lib/systemd/systemd", "uid": 0}],
+                    "omit": ["/etc/passwd", "/proc/net/tcp", "/proc/net/tcp6",
+                             "/var/run/utmp", "/proc/meminfo"]})",
+                Root());
+  directory_.Write("step.sh", "echo 1 1767225600\n");
+  const ProgramRun run = RunAgentProgram({"replay", "--home", Home(), "--host-root", Root(),
+                                          "--cycles", "1", "--step",
+                                          "/bin/sh " + (directory_.Path() / "step.sh").string()},
+                                         directory_);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("1 ", 0), 0u) << run.out;
+  const std::vector<LogLine> events = Log("KestrelwardEventLog.kwl");
+  for (const std::string& gap :
+       {"Not watched: system users ('" + Root() + "/etc/passwd': ",
+        "Not watched: memory utilization ('" + Root() + "/proc/meminfo': ",
+        "Not watched: TCP sockets ('" + Root() + "/proc/net/tcp': ",
+        "Not watched: logged-on users (no login records in '" + Root() + "/var/run/utmp': ",
+        "Not watched: folder '" + Root() + "/usr/sbin' ("}) {
+    EXPECT_NE(TimeOf(events, gap), -1) << gap;
+  }
+  // The processes of the root are still watched.
+  EXPECT_NE(TimeOf(Log("KestrelwardMonitoring.kwl"), "/usr/lib/systemd/systemd:0"), -1);
+}
+
+}  // namespace
+}  // namespace kw

@@ -70,10 +70,12 @@ TEST_F(SmallScenarioTest, StepPrintsNothingOnceTheHistoryIsOver) {
 
 TEST_F(SmallScenarioTest, ProvidersListTheFixturesProcessesUsersAndSockets) {
   platform::ScopedHostRoot host(root_.string());
-  EXPECT_EQ(Sorted(Texts(EnvironmentInformationProvider::ListProcesses(false))),
-            Sorted({"/usr/lib/systemd/systemd", "(Unknown process (pid=2))",
-                    "(Unknown process (pid=3))", "/usr/sbin/sshd", "/usr/sbin/cron",
-                    "/usr/sbin/nginx", "/usr/sbin/sshd", "/usr/bin/bash", "/var/tmp/.x/miner"}));
+  // Owners are the fixture's accounts, not this machine's.
+  EXPECT_EQ(Sorted(Texts(EnvironmentInformationProvider::ListProcesses(true))),
+            Sorted({"/usr/lib/systemd/systemd:root", "(Unknown process (pid=2))",
+                    "(Unknown process (pid=3))", "/usr/sbin/sshd:root", "/usr/sbin/cron:root",
+                    "/usr/sbin/nginx:www-data", "/usr/sbin/sshd:alice", "/usr/bin/bash:alice",
+                    "/var/tmp/.x/miner:alice"}));
 
   NetworkServicesProvider provider;
   EXPECT_EQ(Texts(provider.Get("System Users")),

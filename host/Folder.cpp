@@ -1,6 +1,7 @@
 #include "host/Folder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,25 @@ constexpr FlagName kFlagNames[] = {
     {Folder::kTemporary, "Temporary"},
 };
 
+// The order of an attribute list's keys (String's): unsigned bytes, and of a
+// text and its proper prefix the longer first.
+bool KeyOrder(const std::string& left, const std::string& right) {
+  if (right.empty()) return false;
+  if (left.empty()) return true;
+  const int order = std::memcmp(left.data(), right.data(), std::min(left.size(), right.size()));
+  return order != 0 ? order < 0 : left.size() > right.size();
+}
+
 }  // namespace
 
 AttributeList Folder::List() const {
+  AttributeList entries;
+  // In the list's order each entry goes to the end: no shifting per entry.
+  for (const std::string& name : ListNames()) entries.Add(TextOf(name), String());
+  return entries;
+}
+
+std::vector<std::string> Folder::ListNames() const {
   platform::FileStatus status;
   if (platform::GetStatus(ViewOf(path_), &status) != 0) {
     TextBuilder message;
@@ -55,11 +72,8 @@ AttributeList Folder::List() const {
   std::vector<std::string> names;
   const int error = platform::ListDirectory(ViewOf(path_), &names);
   if (error != 0) ThrowFileFailure("Folder::List()", path_, error);
-  AttributeList entries;
-  // In the list's order each entry goes to the end: no shifting per entry.
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) entries.Add(TextOf(name), String());
-  return entries;
+  std::sort(names.begin(), names.end(), KeyOrder);
+  return names;
 }
 
 AttributeList Folder::GetFlags(uint32_t attributes) {

@@ -11,6 +11,8 @@
 // Used by one thread at a time.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/Object.h"
 #include "foundation/String.h"
@@ -44,6 +46,10 @@ class Folder : public Object {
   // entry's name, with an empty value. A path that cannot be examined, or is
   // not a directory, fails with FileException.
   AttributeList List() const;
+  // The entry names of List, in its order ("." and ".." included),
+  // without an attribute per entry: the form for long listings. Fails as
+  // List.
+  std::vector<std::string> ListNames() const;
   // The flag names of the set bits, each an attribute with an empty value:
   // "Archive", "Compressed", "Directory", "Encrypted", "Not Content
   // Indexed", "Offline", "ReadOnly", "ReparsePoint", "Sparse", "System",

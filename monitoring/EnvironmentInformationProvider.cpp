@@ -171,13 +171,15 @@ uint64_t EnvironmentInformationProvider::GetUptimeSeconds() {
 List<NewString> EnvironmentInformationProvider::ListFolder(const NewString& path, bool fullPath) {
   // File-system paths use "/": a "\" (as "%NAME%\sub" gives) becomes one.
   const String directory = Folder().MakePath(String(path));
-  const AttributeList entries = Folder(directory).List();
-  const String prefix = fullPath ? directory : String();
+  const std::vector<std::string> names = Folder(directory).ListNames();
+  const std::string prefix =
+      fullPath && directory.NotEmpty() ? std::string(directory.Data(), directory.Length()) : std::string();
   List<NewString> items;
-  for (int i = 0; i < entries.Count(); ++i) {
-    const String& name = entries.Get(i).GetName();
-    if (name == String(".") || name == String("..")) continue;
-    items.Append(NewString(prefix + name));
+  std::string item;
+  for (const std::string& name : names) {
+    if (name == "." || name == "..") continue;
+    item.assign(prefix).append(name);
+    items.Append(Text(item));
   }
   return items;
 }

@@ -1,5 +1,6 @@
 #include "agent/AgentReplay.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -130,17 +131,6 @@ AgentReplay::AgentReplay(const ReplaySettings& settings, AgentTree& tree, EventS
     : settings_(settings), tree_(tree), events_(std::move(events)) {}
 
 int AgentReplay::Run(std::ostream& out, std::ostream& err) {
-  try {
-    monitors_ = tree_.PrepareReplay();
-  } catch (...) {
-    err << "kestrelward-agent: the monitor tree cannot replay: "
-        << FailureText(std::current_exception()) << "\n";
-    return kExitFailure;
-  }
-  failed_.assign(monitors_.size(), false);
-  for (const WatchGap& gap : tree_.Preflight()) {
-    events_("Not watched: " + gap.what + " (" + gap.reason + ").");
-  }
   lastProgress_ = Clock::now();
   int64_t lastTime = INT64_MIN;
   for (uint64_t cycle = 1; settings_.cycles <= 0 || cycle <= uint64_t(settings_.cycles); ++cycle) {
@@ -158,6 +148,9 @@ int AgentReplay::Run(std::ostream& out, std::ostream& err) {
     }
     lastTime = step.time;
     platform::ProcessClock::SetVirtualSeconds(step.time);
+    // The tree is made at the history's first time, so that everything it
+    // logs bears the recorded times.
+    if (monitors_.empty() && !Prepare(err)) return kExitFailure;
     if (const std::string failure = RunMonitors(cycle); !failure.empty()) {
       return Stop(cycle, failure, out, err);
     }
@@ -169,7 +162,23 @@ int AgentReplay::Run(std::ostream& out, std::ostream& err) {
   out << std::flush;
   SavePopulation();
   events_("Replay ended after " + std::to_string(stats_.cycles) + " cycles.");
+  ReportSummary(err);
   return kExitStopped;
+}
+
+bool AgentReplay::Prepare(std::ostream& err) {
+  try {
+    monitors_ = tree_.PrepareReplay();
+  } catch (...) {
+    err << "kestrelward-agent: the monitor tree cannot replay: "
+        << FailureText(std::current_exception()) << "\n";
+    return false;
+  }
+  failed_.assign(monitors_.size(), false);
+  for (const WatchGap& gap : tree_.Preflight()) {
+    events_("Not watched: " + gap.what + " (" + gap.reason + ").");
+  }
+  return true;
 }
 
 std::string AgentReplay::RunMonitors(uint64_t cycle) {
@@ -273,12 +282,23 @@ void AgentReplay::SavePopulation() {
                                                 : "Population not saved: " + result.reason + ".");
 }
 
+void AgentReplay::ReportSummary(std::ostream& err) const {
+  const auto milliseconds = [](std::chrono::nanoseconds time) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) +
+           " ms";
+  };
+  err << "kestrelward-agent: replay: " << stats_.cycles << " cycles; leaves "
+      << milliseconds(stats_.leaves) << ", aggregation " << milliseconds(stats_.aggregation)
+      << ", step " << milliseconds(stats_.step) << "\n";
+}
+
 void AgentReplay::ReportProgress(std::ostream& err) {
   const auto now = Clock::now();
   const double seconds = std::chrono::duration<double>(now - lastProgress_).count();
   const uint64_t done = stats_.cycles - cyclesAtLastProgress_;
-  err << "kestrelward-agent: replay: " << stats_.cycles << " cycles, "
-      << static_cast<uint64_t>(static_cast<double>(done) / seconds + 0.5) << " cycles/s\n"
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.1f", static_cast<double>(done) / seconds);
+  err << "kestrelward-agent: replay: " << stats_.cycles << " cycles, " << rate << " cycles/s\n"
       << std::flush;
   lastProgress_ = now;
   cyclesAtLastProgress_ = stats_.cycles;

@@ -83,11 +83,16 @@ class AgentReplay {
     std::string failure;  // empty when the step was sound
   };
   StepResult RunStep();
+  // Builds the tree for replaying and tells what it cannot watch; false
+  // (told on err) when the tree cannot replay.
+  bool Prepare(std::ostream& err);
   // Runs the monitors of one cycle; empty, or why the replay cannot go on.
   std::string RunMonitors(uint64_t cycle);
   int Stop(uint64_t cycle, const std::string& reason, std::ostream& out, std::ostream& err);
   void SavePopulation();
   void ReportProgress(std::ostream& err);
+  // Where the time went, at the end.
+  void ReportSummary(std::ostream& err) const;
 
   const ReplaySettings& settings_;
   AgentTree& tree_;

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "serialization/AttributeList.h"
+#include "serialization/ParserFactory.h"
 #include "tests/agent/AgentProgramTesting.h"
 #include "tests/testing/HostFixture.h"
+#include "tests/testing/LoopbackListener.h"
 #include "tests/testing/TemporaryDirectory.h"
+#include "tests/testing/TextTesting.h"
 
 namespace kw {
 namespace {
@@ -56,6 +60,14 @@ class AgentHostRootTest : public testing::Test {
     return std::string(kSystemPython) + " " + TestScriptPath("host_fixture.py") + " step " +
            scenario + " " + Root();
   }
+  // A settings file of the library in the home: one serialized attribute list.
+  void WriteSettings(const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& settings) const {
+    AttributeList list;
+    for (const auto& [key, value] : settings) list.Add(String(key.c_str()), String(value.c_str()));
+    directory_.Write("home/" + name,
+                     StdText(ParserFactory::ParserOrDefault(nullptr).WriteAttributeList(list)));
+  }
   std::vector<LogLine> Log(const char* name) const {
     return ReadLog(directory_.Read(std::string("home/") + name));
   }
@@ -65,11 +77,20 @@ class AgentHostRootTest : public testing::Test {
 
 // A process appears, it listens, a user is added and logs on, a file lands
 // in a watched folder: one score per cycle, each change a row at its cycle's
-// recorded time.
+// recorded time. With a community service and alert mail configured, and
+// every rating alerting, nothing leaves the host.
 TEST_F(AgentHostRootTest, ReplayOfARecordedHistory) {
   fs::create_directory(Root());  // the step fills it
-  const ProgramRun run = RunAgentProgram(
-      {"replay", "--home", Home(), "--host-root", Root(), "--step", Step()}, directory_);
+  fs::create_directory(Home());
+  LoopbackListener outside([](PeerConnection&) {});
+  const std::string server = "127.0.0.1:" + std::to_string(outside.Port());
+  WriteSettings("KestrelwardServiceConfig.kwl", {{"Community Service", "http://" + server}});
+  WriteSettings("KestrelwardSMTPConfig.kwl", {{"Send Alerts To", "a@x"}, {"SMTP Server", server}});
+  directory_.Write("agent.conf", "[alerts]\nthreshold = 0\n");
+  const ProgramRun run =
+      RunAgentProgram({"replay", "--home", Home(), "--host-root", Root(), "--step", Step(),
+                       "--config", (directory_.Path() / "agent.conf").string()},
+                      directory_);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::istringstream scores(run.out);
   std::string cycle, score;
@@ -82,7 +103,7 @@ TEST_F(AgentHostRootTest, ReplayOfARecordedHistory) {
 
   const std::vector<LogLine> rows = Log("KestrelwardMonitoring.kwl");
   EXPECT_EQ(TimeOf(rows, "Running Processes||0.99|/var/tmp/.x/miner:alice|"), kStart + 60);
-  EXPECT_EQ(TimeOf(rows, "Listening Ports||0.99|0.0.0.0:4444"), kStart + 120);
+  EXPECT_EQ(TimeOf(rows, "Listening Ports||0.99|4444:/var/tmp/.x/miner|"), kStart + 120);
   EXPECT_EQ(TimeOf(rows, "System Users||0.99|mallory|"), kStart + 180);
   EXPECT_EQ(TimeOf(rows, "Logged-On Users||0.99|mallory|"), kStart + 180);
   EXPECT_EQ(TimeOf(rows, "Windows Folder||0.99|" + Root() + "/usr/local/bin/backdoor|"),
@@ -95,6 +116,11 @@ TEST_F(AgentHostRootTest, ReplayOfARecordedHistory) {
   EXPECT_EQ(TimeOf(events, "Host root: " + Root() + "."), TimeOf(events, "Replay starting: "));
   EXPECT_EQ(TimeOf(events, "Replay ended after 5 cycles."), kStart + 240);
   EXPECT_TRUE(fs::exists(Home() + "/KestrelwardPopulation.kwl"));
+
+  EXPECT_NE(TimeOf(events, "Community service ignored: a replay sends nothing off the host."),
+            -1);
+  EXPECT_NE(TimeOf(rows, "System||\x01|Rating "), -1);  // alerts are logged
+  EXPECT_EQ(outside.Accepted(), 0);                    // and never mailed
 }
 
 // One cycle over another root lists that root's processes, users and
@@ -110,8 +136,8 @@ TEST_F(AgentHostRootTest, OnceOverAnotherRootWatchesThatRoot) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
   }
   const std::vector<LogLine> rows = Log("KestrelwardMonitoring.kwl");
-  for (const char* item : {"/usr/sbin/nginx:www-data", "|alice|", "0.0.0.0:80",
-                           "10.0.0.5:22"}) {
+  for (const char* item : {"/usr/sbin/nginx:www-data", "Logged-On Users||0.99|alice|",
+                           "80:/usr/sbin/nginx", "192.0.2.7:51000:/usr/sbin/sshd"}) {
     EXPECT_NE(TimeOf(rows, item), -1) << item;
   }
   const std::string agent = fs::canonical("/proc/self/exe").string();

@@ -104,7 +104,7 @@ TEST_F(AgentReplayTest, EachCycleRunsTheLeavesThenTheAggregationAtTheStepsTime) 
   EXPECT_EQ(events_, (Lines{"Not watched: folder '/x' (gone).", "Population saved.",
                             "Replay ended after 3 cycles."}));
   EXPECT_EQ(stats_.cycles, 3u);
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(err_.str().rfind("kestrelward-agent: replay: 3 cycles; leaves ", 0), 0u) << err_.str();
 }
 
 TEST_F(AgentReplayTest, CyclesLimitTheReplay) {
@@ -126,6 +126,7 @@ TEST_F(AgentReplayTest, AFailedLeafRunsNoMoreAndAFailedAggregationStops) {
   other.aggregationFailure = "no population";
   tree_ = other;
   out_.str("");
+  err_.str("");
   EXPECT_EQ(Replay(HistoryStep({"1 100"})), agent::kExitFailure);
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(err_.str(), "kestrelward-agent: replay stopped at cycle 1: the aggregation monitor "

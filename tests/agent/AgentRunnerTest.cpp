@@ -98,17 +98,18 @@ TEST_F(AgentRunnerTest, SignalDuringStartStopsWhenStartReturns) {
   tree_->onStart = [&runner] { runner->OnSignal(SIGTERM); };
   EXPECT_EQ(runner->Run(), 0);
   const std::vector<std::string> events = Events();
-  ASSERT_EQ(events.size(), 5u);
+  ASSERT_EQ(events.size(), 6u);
   EXPECT_EQ(events[0].rfind("Agent starting: kestrelward-agent 1.0.0.0 (Kestrelward Lanthor "
                             "v.1.0.0.0), home '" + home_.Path().string() +
                                 "', configuration 'built-in defaults'.",
                             0),
             0u)
       << events[0];
-  EXPECT_EQ(events[1], "Not watched: folder '/gone' (No such file or directory).");
-  EXPECT_EQ(events[2], "Agent stopping: signal SIGTERM.");
-  EXPECT_EQ(events[3], "Population saved.");
-  EXPECT_EQ(events[4], "Agent stopped.");
+  EXPECT_EQ(events[1], "Host root: /.");
+  EXPECT_EQ(events[2], "Not watched: folder '/gone' (No such file or directory).");
+  EXPECT_EQ(events[3], "Agent stopping: signal SIGTERM.");
+  EXPECT_EQ(events[4], "Population saved.");
+  EXPECT_EQ(events[5], "Agent stopped.");
   EXPECT_EQ(tree_->calls, (std::vector<std::string>{"Start", "Stop", "Save"}));
   EXPECT_TRUE(ended_.empty());
   // The last status says every monitor stopped.

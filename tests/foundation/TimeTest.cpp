@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/Exception.h"
+#include "platform/ProcessClock.h"
 #include "tests/testing/TextTesting.h"
 #include "tests/testing/TimeZone.h"
 
@@ -62,6 +63,19 @@ TEST(TimeTest, NowIsTheClock) {
   EXPECT_GE(now.GetSeconds(), before);
   EXPECT_LE(later.GetSeconds(), after);
   EXPECT_LE(now, later);
+}
+
+// A replay sets the process clock: now is the recorded time.
+TEST(TimeTest, NowFollowsAVirtualProcessClock) {
+  {
+    platform::ScopedVirtualClock clock(1767225600);
+    EXPECT_EQ(Time().GetSeconds(), 1767225600);
+    Time later(0u);
+    later.SetNow();
+    EXPECT_EQ(later.GetSeconds(), 1767225600);
+  }
+  const int64_t real = std::time(nullptr);
+  EXPECT_GE(Time().GetSeconds(), real);  // back on the real clock
 }
 
 TEST(TimeTest, GMTStringIsAsctimeWithOffset) {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,9 +67,11 @@ TEST(EnvironmentInformationProviderTest, ProcessItemsOnAFixtureProc) {
       .Process(4000, "/opt/a:b/tool", StatusOf("4000000123"))       // uid without an account
       .Process(5000, "/usr/bin/odd", "Name:\todd\nUid:\tnone\n");   // no numeric uid
   fs::create_directories(fs::path(proc.Root()) / "proc" / "sys");
+  // Owners are the root's own accounts.
+  fs::create_directories(fs::path(proc.Root()) / "etc");
+  std::ofstream(fs::path(proc.Root()) / "etc" / "passwd") << "superuser:x:0:0::/:/bin/sh\n";
   platform::ScopedHostRoot fixture(proc.Root());
-  std::string rootName;
-  ASSERT_EQ(platform::UserNameOf(0, &rootName), 0);
+  const std::string rootName = "superuser";
 
   std::vector<std::string> items = Texts(EnvironmentInformationProvider::ListProcesses(true));
   std::sort(items.begin(), items.end());

@@ -32,9 +32,13 @@ std::string FailureOf(const std::exception_ptr& failure) {
 // Adds items not yet in the list (the union of the members).
 void AddAll(const List<NewString>& items, const std::string& prefix,
             std::unordered_set<std::string>* seen, List<NewString>* list) {
+  std::string text;
   for (const NewString& item : items) {
-    std::string text = prefix + ToStandard(item);
-    if (seen->insert(text).second) list->Append(NewString(text.data(), unsigned(text.size())));
+    text.assign(prefix);
+    if (item.Length() > 0) text.append(item.Data(), static_cast<size_t>(item.Length()));
+    if (!seen->insert(text).second) continue;
+    // Folder items are taken as they are: thousands of them in a cycle.
+    list->Append(prefix.empty() ? item : NewString(text.data(), unsigned(text.size())));
   }
 }
 

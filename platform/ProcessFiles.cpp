@@ -169,19 +169,13 @@ int ProcessDirectory::ListDescriptorTargets(std::vector<std::string>* targets) c
   if (descriptor_ < 0) return EBADF;
   const int descriptor = OpenRetrying(descriptor_, "fd", O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return errno;
-  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);  // for readlinkat beside the listing
-  if (fd < 0) {
-    const int error = errno;
-    ::close(descriptor);
-    return error;
-  }
-  const int error = ForEachEntry(descriptor, [fd, targets](const char* name) {
+  // readlinkat beside the listing uses the listing's own descriptor: it reads
+  // no position of it, and it stays open while the listing runs.
+  return ForEachEntry(descriptor, [descriptor, targets](const char* name) {
     if (name[0] == '.') return;
     std::string target;
-    if (ReadLinkTargetAt(fd, name, &target) == 0) targets->push_back(std::move(target));
+    if (ReadLinkTargetAt(descriptor, name, &target) == 0) targets->push_back(std::move(target));
   });
-  ::close(fd);
-  return error;
 }
 
 }  // namespace kw::platform

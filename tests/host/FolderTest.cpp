@@ -130,6 +130,22 @@ TEST(FolderTest, ListNamesInTextOrder) {
   EXPECT_EQ(listed, expected);
 }
 
+// The plain names come in the list's own order: that of its keys, where a
+// name sorts before its proper prefix and bytes count unsigned.
+TEST(FolderTest, ListNamesKeepTheListsOrder) {
+  TemporaryDirectory directory;
+  for (const char* name : {"file", "file.bak", "B", "a", "\xc3\xa9t\xc3\xa9", "z"}) directory.Write(name, "");
+  const AttributeList list = Folder(directory.Text()).List();
+  std::vector<std::string> listed;
+  for (int i = 0; i < list.Count(); ++i) listed.push_back(StdText(list.Get(i).GetName()));
+  EXPECT_EQ(listed, (std::vector<std::string>{"..", ".", "B", "a", "file.bak", "file", "z",
+                                              "\xc3\xa9t\xc3\xa9"}));
+  EXPECT_EQ(Folder(directory.Text()).ListNames(), listed);
+  const std::string missing = directory.Path().string() + "/none";
+  EXPECT_EQ(FailureOf([&] { Folder(String(missing.c_str())).ListNames(); }),
+            FailureOf([&] { Folder(String(missing.c_str())).List(); }));
+}
+
 TEST(FolderTest, ListFailures) {
   TemporaryDirectory directory;
   directory.Write("file", "");

@@ -93,4 +93,9 @@ bool IsAgentRunning(const std::string& home) {
   return platform::IsFileLocked(HomeFile(home, kLockFileName));
 }
 
+std::string ReplaceFileContent(const std::string& path, std::string_view content) {
+  const int error = platform::ReplaceFileDurably(path, content.data(), content.size());
+  return error == 0 ? "" : "Replacing '" + path + "' failed: " + ErrorText(error);
+}
+
 }  // namespace kw::agent

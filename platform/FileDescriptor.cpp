@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -63,6 +64,19 @@ int ReadDescriptor(int descriptor, void* bytes, size_t count, size_t* done) {
   const ssize_t got = RetryOnInterrupt([&] { return read(descriptor, bytes, count); });
   if (got < 0) return errno;
   *done = static_cast<size_t>(got);
+  return 0;
+}
+
+int ReadToEnd(int descriptor, std::string* text, size_t limit) {
+  text->clear();
+  char chunk[8192];
+  while (text->size() < limit) {
+    size_t got = 0;
+    const size_t wanted = std::min(sizeof chunk, limit - text->size());
+    if (const int error = ReadDescriptor(descriptor, chunk, wanted, &got)) return error;
+    if (got == 0) break;
+    text->append(chunk, got);
+  }
   return 0;
 }
 

@@ -6,6 +6,8 @@
 // only what it is given explicitly (see ChildProcess).
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace kw::platform {
 
@@ -18,6 +20,9 @@ int DuplicateDescriptor(int descriptor, bool inheritable, int* duplicate);
 int CloseDescriptor(int descriptor);
 // One read of at most count bytes; *done = 0 at the end of the data.
 int ReadDescriptor(int descriptor, void* bytes, size_t count, size_t* done);
+// Reads to the end of the data, or until limit bytes are read, into *text
+// (replaced).
+int ReadToEnd(int descriptor, std::string* text, size_t limit = SIZE_MAX);
 // Writes all count bytes. A pipe whose reader has gone gives EPIPE; the
 // process never receives SIGPIPE from here.
 int WriteDescriptor(int descriptor, const void* bytes, size_t count);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "agent/StandardText.h"
 #include "platform/FileSystem.h"
 #include "platform/PathAccess.h"
 #include "platform/ProcessIdentity.h"
@@ -16,7 +15,7 @@ std::optional<std::string> NonEmpty(const std::optional<std::string>& value) {
   return std::nullopt;
 }
 
-std::string ErrorText(int error) { return SystemErrorText(error); }
+using platform::ErrorText;
 
 std::string Failure(const std::string& home, const std::string& reason) {
   return "home '" + home + "': " + reason;

@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "agent/StandardText.h"
 #include "foundation/Exception.h"
 #include "host/ActivityLog.h"
 #include "host/File.h"
@@ -11,6 +10,7 @@
 #include "net/InputStream.h"
 #include "net/OutputStream.h"
 #include "net/ServiceConfig.h"
+#include "serialization/TextView.h"
 
 namespace kw::agent {
 namespace {
@@ -54,14 +54,14 @@ SaveResult SaveAggregationPopulation(Monitor& aggregation) {
     static_cast<AggregationMonitor&>(aggregation).SavePopulation();
     return {SaveOutcome::kSaved, ""};
   } catch (const ThreadTimeoutException& failure) {
-    return {SaveOutcome::kLocked, ToStandard(failure.GetMessage())};
+    return {SaveOutcome::kLocked, std::string(ViewOf(failure.GetMessage()))};
   } catch (const Exception& failure) {
     for (const Exception* cause = &failure; cause != nullptr; cause = cause->GetCause()) {
       if (dynamic_cast<const ThreadTimeoutException*>(cause) != nullptr) {
-        return {SaveOutcome::kLocked, ToStandard(failure.GetMessage())};
+        return {SaveOutcome::kLocked, std::string(ViewOf(failure.GetMessage()))};
       }
     }
-    return {SaveOutcome::kFailed, ToStandard(failure.GetMessage())};
+    return {SaveOutcome::kFailed, std::string(ViewOf(failure.GetMessage()))};
   }
 }
 

@@ -7,7 +7,6 @@
 #include <set>
 #include <sstream>
 
-#include "agent/StandardText.h"
 #include "platform/FileSystem.h"
 
 namespace kw::agent {
@@ -240,7 +239,7 @@ ConfigurationResult LoadAgentConfiguration(const std::string& path) {
   const int error = platform::GetStatus(path, &status);
   std::string reason;
   if (error != 0) {
-    reason = "cannot be read (" + SystemErrorText(error) + ")";
+    reason = "cannot be read (" + platform::ErrorText(error) + ")";
   } else if (status.isDirectory) {
     reason = "cannot be read (it is a directory)";
   } else if (!file) {

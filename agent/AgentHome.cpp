@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "agent/StandardText.h"
 #include "platform/FileSystem.h"
 #include "platform/PathAccess.h"
 #include "platform/ProcessIdentity.h"
@@ -16,7 +15,7 @@ std::optional<std::string> NonEmpty(const std::optional<std::string>& value) {
   return std::nullopt;
 }
 
-std::string ErrorText(int error) { return SystemErrorText(error); }
+using platform::ErrorText;
 
 std::string Failure(const std::string& home, const std::string& reason) {
   return "home '" + home + "': " + reason;
@@ -91,6 +90,11 @@ std::string LockAgentHome(const std::string& home, platform::FileLock* lock) {
 
 bool IsAgentRunning(const std::string& home) {
   return platform::IsFileLocked(HomeFile(home, kLockFileName));
+}
+
+std::string ReplaceFileContent(const std::string& path, std::string_view content) {
+  const int error = platform::ReplaceFileDurably(path, content.data(), content.size());
+  return error == 0 ? "" : "Replacing '" + path + "' failed: " + ErrorText(error);
 }
 
 }  // namespace kw::agent

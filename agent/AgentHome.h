@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/FileLock.h"
 
@@ -43,5 +44,10 @@ std::string CheckAgentHome(const std::string& home);
 std::string LockAgentHome(const std::string& home, platform::FileLock* lock);
 // Whether an agent holds the home's lock.
 bool IsAgentRunning(const std::string& home);
+
+// Replaces the file at path by content so that a reader, or the file after a
+// crash, has the old file or the whole new one, never a part. Returns empty
+// on success, else "Replacing '<path>' failed: <reason>".
+std::string ReplaceFileContent(const std::string& path, std::string_view content);
 
 }  // namespace kw::agent

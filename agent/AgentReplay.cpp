@@ -7,7 +7,7 @@
 #include "agent/AgentHome.h"
 #include "agent/AgentVersion.h"
 #include "agent/ExitCode.h"
-#include "agent/StandardText.h"
+#include "serialization/TextView.h"
 #include "foundation/Buffer.h"
 #include "foundation/Exception.h"
 #include "host/ExternalProcess.h"
@@ -32,7 +32,7 @@ std::string FailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const Exception& exception) {
-    return ToStandard(exception.GetMessage());
+    return std::string(ViewOf(exception.GetMessage()));
   } catch (const std::exception& exception) {
     return exception.what();
   } catch (...) {
@@ -78,11 +78,11 @@ class ReplayScope {
 std::string CheckHostRoot(const std::string& path, std::string* resolved) {
   std::string full;
   if (const int error = platform::ResolvePath(path, &full)) {
-    return "host root '" + path + "': " + SystemErrorText(error);
+    return "host root '" + path + "': " + platform::ErrorText(error);
   }
   platform::FileStatus status;
   if (const int error = platform::GetStatus(full, &status)) {
-    return "host root '" + path + "': " + SystemErrorText(error);
+    return "host root '" + path + "': " + platform::ErrorText(error);
   }
   if (!status.isDirectory) return "host root '" + path + "': not a directory";
   *resolved = full;
@@ -204,7 +204,7 @@ std::string AgentReplay::RunMonitors(uint64_t cycle) {
 AgentReplay::StepResult AgentReplay::RunStep() {
   StepResult result;
   URL location;
-  location.SetPath(FromStandard(settings_.step));
+  location.SetPath(TextOf(settings_.step));
   ExternalProcess step(location);
   try {
     step.Run();

@@ -15,7 +15,6 @@
 #include "agent/AgentStatus.h"
 #include "agent/LogLineReader.h"
 #include "agent/PlotSeries.h"
-#include "agent/ReplacementFile.h"
 
 namespace kw::agent {
 namespace {

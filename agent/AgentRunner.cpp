@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <exception>
 
-#include "agent/StandardText.h"
 #include "agent/AgentVersion.h"
 #include "agent/ExitCode.h"
 #include "foundation/Exception.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/SignalWaiter.h"
+#include "serialization/TextView.h"
 
 namespace kw::agent {
 namespace {
@@ -22,7 +22,7 @@ std::string FailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const Exception& exception) {
-    return ToStandard(exception.GetMessage());
+    return std::string(ViewOf(exception.GetMessage()));
   } catch (const std::exception& exception) {
     return exception.what();
   } catch (...) {

@@ -10,7 +10,6 @@
 
 #include "agent/AgentHome.h"
 #include "agent/ExitCode.h"
-#include "agent/ReplacementFile.h"
 
 namespace kw::agent {
 namespace {

@@ -1,12 +1,12 @@
 #include "agent/AgentVersion.h"
 
-#include "agent/StandardText.h"
 #include "monitoring/EnvironmentInformationProvider.h"
+#include "serialization/TextView.h"
 
 namespace kw::agent {
 
 std::string ProductVersionText() {
-  return ToStandard(EnvironmentInformationProvider::GetVersionText(true));
+  return std::string(ViewOf(EnvironmentInformationProvider::GetVersionText(true)));
 }
 
 std::string AgentVersionText() {

@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "agent/StandardText.h"
 #include "foundation/Double.h"
 #include "foundation/Exception.h"
 #include "host/ActivityLog.h"
@@ -12,6 +11,7 @@
 #include "net/InputStream.h"
 #include "net/OutputStream.h"
 #include "net/ServiceConfig.h"
+#include "serialization/TextView.h"
 
 namespace kw::agent {
 namespace {
@@ -51,8 +51,8 @@ std::string LastResidualText(const Monitor& aggregation) {
 }
 
 std::string LastRatingText(const Monitor& aggregation) {
-  return ToStandard(
-      Double::ToString(static_cast<const AggregationMonitor&>(aggregation).GetLastResidual()));
+  return std::string(ViewOf(
+      Double::ToString(static_cast<const AggregationMonitor&>(aggregation).GetLastResidual())));
 }
 
 SaveResult SaveAggregationPopulation(Monitor& aggregation) {
@@ -60,14 +60,14 @@ SaveResult SaveAggregationPopulation(Monitor& aggregation) {
     static_cast<AggregationMonitor&>(aggregation).SavePopulation();
     return {SaveOutcome::kSaved, ""};
   } catch (const ThreadTimeoutException& failure) {
-    return {SaveOutcome::kLocked, ToStandard(failure.GetMessage())};
+    return {SaveOutcome::kLocked, std::string(ViewOf(failure.GetMessage()))};
   } catch (const Exception& failure) {
     for (const Exception* cause = &failure; cause != nullptr; cause = cause->GetCause()) {
       if (dynamic_cast<const ThreadTimeoutException*>(cause) != nullptr) {
-        return {SaveOutcome::kLocked, ToStandard(failure.GetMessage())};
+        return {SaveOutcome::kLocked, std::string(ViewOf(failure.GetMessage()))};
       }
     }
-    return {SaveOutcome::kFailed, ToStandard(failure.GetMessage())};
+    return {SaveOutcome::kFailed, std::string(ViewOf(failure.GetMessage()))};
   }
 }
 

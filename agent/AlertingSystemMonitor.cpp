@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "agent/StandardText.h"
 #include "foundation/TextBuilder.h"
 #include "platform/ProcessClock.h"
+#include "serialization/TextView.h"
 
 namespace kw::agent {
 namespace {
@@ -16,7 +16,7 @@ const char kAggregation[] = "Aggregation";
 
 // The rating a message carries; none when its strength is no number.
 std::optional<double> Rating(const String& strength) {
-  const std::string text = ToStandard(strength);
+  const std::string text(ViewOf(strength));
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
@@ -54,7 +54,7 @@ void AlertingSystemMonitor::HandleMessage(Message& message) {
   if (!rating || !(*rating > *threshold_)) return;
   TextBuilder body;
   body.Add("Rating ").Add(kind).Add(" of monitor 'Aggregation' above ")
-      .Add(FromStandard(ThresholdText(*threshold_)))
+      .Add(TextOf(ThresholdText(*threshold_)))
       .Add(";")
       .Add(message.GetOrEmpty(String(Message::kBody)));
   RaiseAlert(body.ToString());

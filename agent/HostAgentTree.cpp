@@ -3,7 +3,6 @@
 #include "agent/AggregationNode.h"
 #include "agent/AlertingSystemMonitor.h"
 #include "agent/SourceSetProvider.h"
-#include "agent/StandardText.h"
 #include "foundation/Exception.h"
 #include "learning/FuzzySet.h"
 #include "learning/FuzzyValue.h"
@@ -20,6 +19,7 @@
 #include "platform/HostRoot.h"
 #include "platform/UtmpLayout.h"
 #include "platform/ProcessIdentity.h"
+#include "serialization/TextView.h"
 
 namespace kw::agent {
 namespace {
@@ -48,7 +48,7 @@ const LeafSource& SourceOf(const std::string& label) {
   for (const LeafSource& source : kLeafSources) {
     if (label == source.label) return source;
   }
-  throw InvalidArgumentException(FromStandard("No leaf monitor is labelled '" + label + "'."));
+  throw InvalidArgumentException(TextOf("No leaf monitor is labelled '" + label + "'."));
 }
 
 // The parameters text of a provider item that takes none, written as the
@@ -66,7 +66,7 @@ void AddGaps(const char* kind, const std::vector<std::string>& paths, const std:
     if (const int error = platform::ListDirectory(path, &names)) {
       gaps->push_back({std::string(kind) == "folder" ? SourceSetProvider::FolderName(path)
                                                      : SourceSetProvider::LocationName(path),
-                       SystemErrorText(error)});
+                       platform::ErrorText(error)});
     }
   }
 }
@@ -115,7 +115,7 @@ class HostAgentTree : public AgentTree {
       const Monitor& monitor = *system_->FindMonitor(name);
       // A monitor that never runs (an inactive community monitor) has no worker.
       if (monitor.GetMaxRuns() == Integer(0)) continue;
-      allEnded = EndedOrTold(ToStandard(name), monitor) && allEnded;
+      allEnded = EndedOrTold(std::string(ViewOf(name)), monitor) && allEnded;
     }
     return allEnded;
   }
@@ -154,7 +154,7 @@ class HostAgentTree : public AgentTree {
     try {
       replayMonitors_.at(index)->DoJob();
     } catch (const Exception& failure) {
-      return ToStandard(failure.GetMessage());
+      return std::string(ViewOf(failure.GetMessage()));
     } catch (const std::exception& failure) {
       return failure.what();
     }
@@ -174,7 +174,7 @@ class HostAgentTree : public AgentTree {
     std::vector<MonitorRecord> records;
     if (system_ == nullptr) return records;
     for (const NewString& name : system_->GetMonitorNames()) {
-      records.push_back(RecordOf(ToStandard(name), *system_->FindMonitor(name)));
+      records.push_back(RecordOf(std::string(ViewOf(name)), *system_->FindMonitor(name)));
     }
     return records;
   }
@@ -245,7 +245,7 @@ class HostAgentTree : public AgentTree {
     }
     auto monitor = std::make_unique<Monitor>(
         name, NewString(source.provider), NewString(source.item), NewString(kAggregation),
-        parameters.empty() ? NoParameters() : NewString(FromStandard(parameters)));
+        parameters.empty() ? NoParameters() : NewString(TextOf(parameters)));
     if (label == "Windows Folder" && withWatcher && configuration_.watchChanges) AttachWatcher(*monitor);
     return monitor;
   }
@@ -270,7 +270,7 @@ class HostAgentTree : public AgentTree {
   }
 
   static URL FolderLocation(const std::string& folder) {
-    return URL(FromStandard(folder.back() == '/' ? folder : folder + "/"));
+    return URL(TextOf(folder.back() == '/' ? folder : folder + "/"));
   }
 
   // Folders that exist but whose changes cannot be watched (inotify limits).
@@ -286,7 +286,7 @@ class HostAgentTree : public AgentTree {
           platform::ChangeNotification::FILE_NAME | platform::ChangeNotification::DIR_NAME, &error);
       if (watch == nullptr) {
         gaps->push_back({"changes in " + SourceSetProvider::FolderName(folder),
-                         SystemErrorText(error) + "; scheduled cycles only"});
+                         platform::ErrorText(error) + "; scheduled cycles only"});
       }
     }
   }
@@ -294,7 +294,7 @@ class HostAgentTree : public AgentTree {
   Monitor& HeldMonitor(const std::string& name) const {
     // The tree is not running (--once, after Stop), or the monitor guards
     // itself: the held copy may be used from here.
-    return const_cast<Monitor&>(*system_->FindMonitor(FromStandard(name)));
+    return const_cast<Monitor&>(*system_->FindMonitor(TextOf(name)));
   }
 
   CycleOutcome RunCycle(const std::string& name) {
@@ -304,7 +304,7 @@ class HostAgentTree : public AgentTree {
     try {
       monitor.DoJob();
     } catch (const Exception& failure) {
-      outcome.failure = ToStandard(failure.GetMessage());
+      outcome.failure = std::string(ViewOf(failure.GetMessage()));
     } catch (const std::exception& failure) {
       outcome.failure = failure.what();
     }
@@ -329,13 +329,13 @@ class HostAgentTree : public AgentTree {
       case MonitorCycleRecord::FAILED: record.state = MonitorState::kFailed; break;
       case MonitorCycleRecord::STOPPED: record.state = MonitorState::kStopped; break;
     }
-    record.failure = ToStandard(cycle.failure);
+    record.failure = std::string(ViewOf(cycle.failure));
     record.itemsNow = cycle.itemsNow;
     record.itemsBaseline = cycle.itemsInLastBaseline;
     if (name == kAggregation) {
       record.value = LastResidualText(monitor);
     } else if (IsSingleItem(name)) {
-      record.value = ToStandard(cycle.firstItem);
+      record.value = std::string(ViewOf(cycle.firstItem));
     } else {
       record.value = std::to_string(cycle.itemsNow);
     }
@@ -376,7 +376,7 @@ void AddHostGaps(const AgentConfiguration& configuration, std::vector<WatchGap>*
     platform::FileStatus status;
     if (const int error = platform::GetStatus(utmp, &status)) {
       gaps->push_back({"logged-on users", "no login records in '" + utmp + "': " +
-                                              SystemErrorText(error)});
+                                              platform::ErrorText(error)});
     }
   }
   for (const HostFile& file : kHostFiles) {
@@ -384,7 +384,7 @@ void AddHostGaps(const AgentConfiguration& configuration, std::vector<WatchGap>*
     const std::string path = platform::HostPath(file.path);
     platform::FileStatus status;
     if (const int error = platform::GetStatus(path, &status)) {
-      gaps->push_back({file.what, "'" + path + "': " + SystemErrorText(error)});
+      gaps->push_back({file.what, "'" + path + "': " + platform::ErrorText(error)});
     }
   }
   if (configuration.IsEnabled("Listening Ports") || configuration.IsEnabled("TCP Connections")) {
@@ -393,7 +393,7 @@ void AddHostGaps(const AgentConfiguration& configuration, std::vector<WatchGap>*
     size_t ownerless = 0;
     if (const int error = platform::ReadTcpTable(&rows, &badLine)) {
       gaps->push_back({"TCP sockets", "'" + platform::HostPath("/proc/net/tcp") +
-                                          "': " + SystemErrorText(error)});
+                                          "': " + platform::ErrorText(error)});
     } else {
       for (const platform::TcpTableRow& row : rows) {
         const bool watched = row.state == platform::TCP_TABLE_STATE_LISTEN ||
@@ -411,7 +411,7 @@ void AddHostGaps(const AgentConfiguration& configuration, std::vector<WatchGap>*
     size_t unknown = 0;
     try {
       for (const NewString& item : EnvironmentInformationProvider::ListProcesses(true)) {
-        if (ToStandard(item).rfind("(Unknown process", 0) == 0) ++unknown;
+        if (ViewOf(item).starts_with("(Unknown process")) ++unknown;
       }
     } catch (...) {
       gaps->push_back({"running processes", "the process list cannot be read"});

@@ -2,7 +2,6 @@
 
 #include <unordered_set>
 
-#include "agent/StandardText.h"
 #include "foundation/Exception.h"
 #include "monitoring/EnvironmentInformationProvider.h"
 #include "monitoring/RegistryAccess.h"
@@ -10,6 +9,7 @@
 #include "serialization/Attribute.h"
 #include "serialization/AttributeList.h"
 #include "serialization/ParserFactory.h"
+#include "serialization/TextView.h"
 
 namespace kw::agent {
 namespace {
@@ -21,7 +21,7 @@ std::string FailureOf(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const Exception& exception) {
-    return ToStandard(exception.GetMessage());
+    return std::string(ViewOf(exception.GetMessage()));
   } catch (const std::exception& exception) {
     return exception.what();
   } catch (...) {
@@ -55,10 +55,10 @@ std::string SourceSetProvider::MakeParameters(const std::string& name,
   const SerializationParser& parser = ParserFactory::ParserOrDefault(nullptr);
   AttributeList list;
   for (size_t i = 0; i < paths.size(); ++i) {
-    list.Add(FromStandard(std::to_string(i)), FromStandard(paths[i]));
+    list.Add(TextOf(std::to_string(i)), TextOf(paths[i]));
   }
-  return ToStandard(
-      parser.WriteAttribute(Attribute(FromStandard(name), parser.WriteAttributeList(list))));
+  return std::string(ViewOf(
+      parser.WriteAttribute(Attribute(TextOf(name), parser.WriteAttributeList(list)))));
 }
 
 std::string SourceSetProvider::RegistryLocation(const std::string& directory) {
@@ -72,7 +72,7 @@ std::vector<std::string> SourceSetProvider::Paths(const AttributeList& parameter
   const AttributeList list = ParserFactory::ParserOrDefault(nullptr).ReadAttributeList(
       parameters.Find(String(name)).GetValue());
   std::vector<std::string> paths;
-  for (int i = 0; i < list.Count(); ++i) paths.push_back(ToStandard(list.Get(i).GetValue()));
+  for (int i = 0; i < list.Count(); ++i) paths.emplace_back(ViewOf(list.Get(i).GetValue()));
   return paths;
 }
 
@@ -89,11 +89,11 @@ void SourceSetProvider::Note(const std::string& what, const std::string& failure
 }
 
 List<NewString> SourceSetProvider::Get(const NewString& item, const AttributeList& parameters) {
-  const std::string wanted = ToStandard(item);
+  const std::string wanted(ViewOf(item));
   const bool folders = wanted == kFolderItem;
   if (!folders && wanted != kRegistryItem) {
     throw ItemNotFoundException(
-        FromStandard("Error during call to SourceSetProvider::Get().Item was: '" + wanted + "'"));
+        TextOf("Error during call to SourceSetProvider::Get().Item was: '" + wanted + "'"));
   }
   List<NewString> list;
   std::unordered_set<std::string> seen;
@@ -105,12 +105,12 @@ List<NewString> SourceSetProvider::Get(const NewString& item, const AttributeLis
     try {
       if (folders) {
         const std::string folder = resolved.back() == '/' ? resolved : resolved + "/";
-        AddAll(EnvironmentInformationProvider::ListFolder(FromStandard(folder), true), "", &seen,
+        AddAll(EnvironmentInformationProvider::ListFolder(TextOf(folder), true), "", &seen,
                &list);
       } else {
         // The registry's root key resolves under the host root by itself.
         RegistryAccess registry;
-        AddAll(registry.GetValues(FromStandard(RegistryLocation(path))),
+        AddAll(registry.GetValues(TextOf(RegistryLocation(path))),
                resolved.back() == '/' ? resolved : resolved + "/", &seen, &list);
       }
     } catch (...) {

@@ -15,6 +15,27 @@ Double FDistribution::F(Double x) const {
          ((1.0 + ratio * x) ^ ((a + b) / 2));
 }
 
+double FDistribution::Peak() const {
+  const double a = count_ - 1.0;
+  const double b = secondCount_ - 1.0;
+  if (a <= 2.0 || b <= 0.0) return 0.0;
+  return (a - 2.0) / a * b / (b + 2.0);
+}
+
+Double FDistribution::Integrate(Double a, Double b) const {
+  if (a >= b) return 0.0;
+  Double sum = 0.0;
+  Double from = a;
+  const auto cutAt = [&](double point) {
+    if (point <= from || point >= b) return;
+    sum += ContinuousFunction::Integrate(from, point);
+    from = point;
+  };
+  cutAt(Peak());
+  for (double point = 1.0; point < b; point *= 2.0) cutAt(point);
+  return sum + ContinuousFunction::Integrate(from, b);
+}
+
 Double FDistribution::FStatistic(const FDistribution& other) const {
   CheckSufficientValues(other);
   return standardDeviation_ * standardDeviation_ /

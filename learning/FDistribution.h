@@ -22,6 +22,10 @@ class FDistribution : public StatisticalDistribution {
 
   // The F density; 0 for x <= 0.
   Double F(Double x) const override;
+  // The integral of the density from a to b, taken in pieces: cut at the
+  // density's peak and at 1, 2, 4, ... Whole, a range reaching far above the
+  // peak would be sampled in the tail alone and its mass missed.
+  Double Integrate(Double a, Double b) const override;
 
   // After CheckSufficientValues: this sd^2 / other sd^2.
   Double FStatistic(const FDistribution& other) const;
@@ -33,6 +37,9 @@ class FDistribution : public StatisticalDistribution {
   bool operator!=(const FDistribution& other) const { return !(*this == other); }
 
  private:
+  // Where the density is highest (0 for 2 or fewer first degrees of freedom).
+  double Peak() const;
+
   Double secondCount_;
 };
 

@@ -183,12 +183,7 @@ unsigned Population::LockAll(LockKind kind) const {
   unsigned taken = 0;
   try {
     for (; taken < count; ++taken) {
-      ConcurrencyManager& lock = LockAt(taken);
-      if (kind == LockKind::kRead) {
-        lock.ReadLock();
-      } else {
-        lock.WriteLock();
-      }
+      Lock(LockAt(taken), kind);
     }
   } catch (...) {
     UnlockFirst(taken, kind);
@@ -198,13 +193,50 @@ unsigned Population::LockAll(LockKind kind) const {
 }
 
 void Population::UnlockFirst(unsigned count, LockKind kind) const {
-  for (unsigned i = 0; i < count; ++i) {
+  for (unsigned i = 0; i < count; ++i) Unlock(LockAt(i), kind);
+}
+
+void Population::Lock(ConcurrencyManager& lock, LockKind kind) {
+  if (kind == LockKind::kRead) {
+    lock.ReadLock();
+  } else {
+    lock.WriteLock();
+  }
+}
+
+void Population::Unlock(ConcurrencyManager& lock, LockKind kind) {
+  if (kind == LockKind::kRead) {
+    lock.ReadUnlock();
+  } else {
+    lock.WriteUnlock();
+  }
+}
+
+void Population::ForEachLockedMember(LockKind kind, const char* operationMessage,
+                                     const std::function<void(unsigned)>& work) const {
+  SkipCounter skips(MemberCount(), operationMessage);
+  for (unsigned i = 0; i < MemberCount(); ++i) {
     ConcurrencyManager& lock = LockAt(i);
-    if (kind == LockKind::kRead) {
-      lock.ReadUnlock();
-    } else {
-      lock.WriteUnlock();
+    try {
+      Lock(lock, kind);
+    } catch (const ThreadTimeoutException& timeout) {
+      skips.Skip(timeout);
+      continue;
     }
+    if (i >= static_cast<unsigned>(members_.Count())) {  // the member went meanwhile
+      Unlock(lock, kind);
+      break;
+    }
+    try {
+      work(i);
+    } catch (const Exception& e) {
+      Unlock(lock, kind);
+      throw ItemFailure(i, e);
+    } catch (...) {
+      Unlock(lock, kind);
+      throw ItemFailure(i);
+    }
+    Unlock(lock, kind);
   }
 }
 
@@ -344,32 +376,9 @@ Vector Population::TestAndLearn(const Vector& input, const Vector& target, bool 
     CheckFinite(input, "input");
     CheckFinite(target, "target");
     Vector errors;
-    SkipCounter skips(MemberCount(), kMessage);
-    for (unsigned i = 0; i < MemberCount(); ++i) {
-      ConcurrencyManager& lock = LockAt(i);
-      try {
-        lock.WriteLock();
-      } catch (const ThreadTimeoutException& timeout) {
-        skips.Skip(timeout);
-        continue;
-      }
-      if (i >= static_cast<unsigned>(members_.Count())) {  // the member went meanwhile
-        lock.WriteUnlock();
-        break;
-      }
-      double error;
-      try {
-        error = TestMember(i, input, target, reset, learn);
-      } catch (const Exception& e) {
-        lock.WriteUnlock();
-        throw ItemFailure(i, e);
-      } catch (...) {
-        lock.WriteUnlock();
-        throw ItemFailure(i);
-      }
-      lock.WriteUnlock();
-      errors.Append(error);
-    }
+    ForEachLockedMember(LockKind::kWrite, kMessage, [&](unsigned i) {
+      errors.Append(TestMember(i, input, target, reset, learn));
+    });
     return errors;
   });
 }
@@ -404,29 +413,8 @@ Vector Population::CalculateFitnessValueList() {
   static constexpr const char* kMessage = "Exception during Population::CalculateFitnessValueList().";
   return Wrapped(kMessage, [&] {
     Vector fitness;
-    SkipCounter skips(MemberCount(), kMessage);
-    for (unsigned i = 0; i < MemberCount(); ++i) {
-      ConcurrencyManager& lock = LockAt(i);
-      try {
-        lock.ReadLock();
-      } catch (const ThreadTimeoutException& timeout) {
-        skips.Skip(timeout);
-        continue;
-      }
-      if (i >= static_cast<unsigned>(members_.Count())) {
-        lock.ReadUnlock();
-        break;
-      }
-      double value;
-      try {
-        value = MemberAt(i).GetFitness();
-      } catch (const Exception& e) {
-        lock.ReadUnlock();
-        throw ItemFailure(i, e);
-      }
-      lock.ReadUnlock();
-      fitness.Append(value);
-    }
+    ForEachLockedMember(LockKind::kRead, kMessage,
+                        [&](unsigned i) { fitness.Append(MemberAt(i).GetFitness()); });
     return fitness;
   });
 }
@@ -440,34 +428,16 @@ void Population::TrainFromFile() {
   static constexpr const char* kMessage = "Exception during Population::TrainFromFile().";
   Wrapped(kMessage, [&] {
     std::lock_guard<std::mutex> guard(trainerGuard_);
-    SkipCounter skips(MemberCount(), kMessage);
-    for (unsigned i = 0; i < MemberCount(); ++i) {
-      ConcurrencyManager& lock = LockAt(i);
+    ForEachLockedMember(LockKind::kWrite, kMessage, [&](unsigned i) {
+      trainer_.SetTrainable(&TrainableAt(i));
       try {
-        lock.WriteLock();
-      } catch (const ThreadTimeoutException& timeout) {
-        skips.Skip(timeout);
-        continue;
-      }
-      if (i >= static_cast<unsigned>(members_.Count())) {
-        lock.WriteUnlock();
-        break;
-      }
-      try {
-        trainer_.SetTrainable(&TrainableAt(i));
         trainer_.Train();
-        trainer_.SetTrainable(nullptr);
-      } catch (const Exception& e) {
-        trainer_.SetTrainable(nullptr);
-        lock.WriteUnlock();
-        throw ItemFailure(i, e);
       } catch (...) {
         trainer_.SetTrainable(nullptr);
-        lock.WriteUnlock();
-        throw ItemFailure(i);
+        throw;
       }
-      lock.WriteUnlock();
-    }
+      trainer_.SetTrainable(nullptr);
+    });
     MarkModified();
   });
 }

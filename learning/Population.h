@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "concurrency/ConcurrencyManager.h"
@@ -148,6 +149,14 @@ class Population : public Serializable, public Trainable {
   // the ones taken and rethrows. Returns how many were taken.
   unsigned LockAll(LockKind kind) const;
   void UnlockFirst(unsigned count, LockKind kind) const;
+  static void Lock(ConcurrencyManager& lock, LockKind kind);
+  static void Unlock(ConcurrencyManager& lock, LockKind kind);
+  // Calls work(i) for each member i in index order, holding lock i of kind.
+  // A member whose lock cannot be had in time is skipped (past the tolerated
+  // share, the failure names operationMessage); a failure of work is thrown
+  // as member i's failure. Stops where the members end meanwhile.
+  void ForEachLockedMember(LockKind kind, const char* operationMessage,
+                           const std::function<void(unsigned)>& work) const;
   ConcurrencyManager& LockAt(unsigned index) const;
   // Installs list as the members under every write lock.
   void InstallMembers(ObjectList&& list);

@@ -142,6 +142,7 @@ void SystemMonitor::Start() {
                                    Serializable::GetName(),
                                    String("' during a call to SystemMonitor::Start().")});
   try {
+    started_.store(true);
     stopping_.store(false);
     StartSubMonitors();
     if (!IsRunning()) {
@@ -190,6 +191,7 @@ void SystemMonitor::StartSubMonitors() {
 }
 
 void SystemMonitor::Stop() {
+  if (!started_.exchange(false) && !IsRunning()) return;
   const char stopFailure[] = "Error occurred while stopping monitor. Details, if available, follow.";
   LogToEventLog(NewString("Stopping monitors."));
   std::unique_lock<std::mutex> guard(subMonitorGuard_);

@@ -75,7 +75,9 @@ class SystemMonitor : public Monitor {
   // '<name>' during a call to SystemMonitor::Start()." and the cause.
   void Start() override;
   // Stops every sub-monitor, then its own job, writing each step to the
-  // event log; failures are logged and the stop goes on.
+  // event log; failures are logged and the stop goes on. A tree not started
+  // since its last stop (or never) is left at once, so that the stops of
+  // destruction tell nothing again.
   void Stop() override;
   void DoJob() override;
   // Delivers message to the sub-monitor named by its "To". An absent "To"
@@ -123,6 +125,8 @@ class SystemMonitor : public Monitor {
   // stopped ones, which must not happen once Stop has begun.
   std::mutex subMonitorGuard_;
   std::atomic<bool> stopping_{false};
+  // Start has run and no Stop since: the tree has a stop to tell.
+  std::atomic<bool> started_{false};
   DataSourceHandler dataRecord_;
   ActivityLog monitoringLog_;
   DataSourceHandler activations_;

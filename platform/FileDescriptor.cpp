@@ -84,6 +84,19 @@ int AwaitReadable(int descriptor, long timeoutMs) {
   }
 }
 
+int ReadToEnd(int descriptor, std::string* text, size_t limit) {
+  text->clear();
+  char chunk[8192];
+  while (text->size() < limit) {
+    size_t got = 0;
+    const size_t wanted = std::min(sizeof chunk, limit - text->size());
+    if (const int error = ReadDescriptor(descriptor, chunk, wanted, &got)) return error;
+    if (got == 0) break;
+    text->append(chunk, got);
+  }
+  return 0;
+}
+
 int WriteDescriptor(int descriptor, const void* bytes, size_t count) {
   SigpipeGuard guard;
   const char* next = static_cast<const char*>(bytes);

@@ -6,6 +6,8 @@
 // only what it is given explicitly (see ChildProcess).
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace kw::platform {
 
@@ -21,6 +23,9 @@ int ReadDescriptor(int descriptor, void* bytes, size_t count, size_t* done);
 // Waits until descriptor has data to read or its writers are gone, at most
 // timeoutMs milliseconds. Returns 0, ETIMEDOUT, or errno.
 int AwaitReadable(int descriptor, long timeoutMs);
+// Reads to the end of the data, or until limit bytes are read, into *text
+// (replaced).
+int ReadToEnd(int descriptor, std::string* text, size_t limit = SIZE_MAX);
 // Writes all count bytes. A pipe whose reader has gone gives EPIPE; the
 // process never receives SIGPIPE from here.
 int WriteDescriptor(int descriptor, const void* bytes, size_t count);

@@ -40,20 +40,13 @@ int CloseDescriptor(int descriptor) {
 }
 
 int SyncDescriptor(int descriptor) {
-  int result;
-  do {
-    result = ::fsync(descriptor);
-  } while (result < 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  return RetryOnInterrupt([&] { return ::fsync(descriptor); }) == 0 ? 0 : errno;
 }
 
 int WriteWhole(int descriptor, const char* bytes, size_t count) {
   while (count > 0) {
-    const ssize_t written = ::write(descriptor, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    const ssize_t written = RetryOnInterrupt([&] { return ::write(descriptor, bytes, count); });
+    if (written < 0) return errno;
     bytes += written;
     count -= static_cast<size_t>(written);
   }
@@ -73,14 +66,16 @@ int CreateTemporaryBeside(const std::string& path, std::string* name) {
   static std::atomic<unsigned> counter{0};
   for (;;) {
     *name = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int descriptor = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int descriptor = RetryOnInterrupt(
+        [&] { return ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (descriptor >= 0) return descriptor;
-    if (errno != EEXIST && errno != EINTR) return -errno;
+    if (errno != EEXIST) return -errno;
   }
 }
 
 int SyncFolder(const std::string& folder) {
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int descriptor =
+      RetryOnInterrupt([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (descriptor < 0) return errno;
   const int synced = SyncDescriptor(descriptor);
   CloseDescriptor(descriptor);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/FileDescriptor.h"
 #include "platform/HostRoot.h"
 
 namespace kw::platform {
@@ -56,18 +57,6 @@ int ForEachEntry(int descriptor, Visit visit) {
   return error;
 }
 
-int ReadWhole(int descriptor, std::string* text) {
-  text->clear();
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;
-    text->append(chunk, static_cast<size_t>(got));
-  }
-}
-
 }  // namespace
 
 int ListProcessIds(std::vector<unsigned long>* ids) {
@@ -104,7 +93,7 @@ int ReadLinkTarget(const std::string& path, std::string* target) {
 int ReadWholeFile(const std::string& path, std::string* text) {
   const int descriptor = OpenRetrying(AT_FDCWD, path.c_str(), O_RDONLY);
   if (descriptor < 0) return errno;
-  const int error = ReadWhole(descriptor, text);
+  const int error = ReadToEnd(descriptor, text);
   ::close(descriptor);
   return error;
 }
@@ -159,7 +148,7 @@ int ProcessDirectory::ReadEntry(const char* name, std::string* text) const {
   if (descriptor_ < 0) return EBADF;
   const int descriptor = OpenRetrying(descriptor_, name, O_RDONLY);
   if (descriptor < 0) return errno;
-  const int error = ReadWhole(descriptor, text);
+  const int error = ReadToEnd(descriptor, text);
   ::close(descriptor);
   return error;
 }

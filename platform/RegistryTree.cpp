@@ -12,6 +12,7 @@
 
 #include "platform/Environment.h"
 #include "platform/HostRoot.h"
+#include "platform/FileDescriptor.h"
 #include "platform/ProcessFiles.h"
 #include "platform/UserAccounts.h"
 
@@ -40,17 +41,7 @@ int ReadRegular(int descriptor, std::string* data) {
   struct stat info;
   if (::fstat(descriptor, &info) != 0) return errno;
   if (!S_ISREG(info.st_mode)) return ENOENT;
-  data->clear();
-  char chunk[8192];
-  while (data->size() < kRegistryValueLimit) {
-    const size_t wanted = std::min(sizeof chunk, kRegistryValueLimit - data->size());
-    const ssize_t got = ::read(descriptor, chunk, wanted);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) break;
-    data->append(chunk, static_cast<size_t>(got));
-  }
-  return 0;
+  return ReadToEnd(descriptor, data, kRegistryValueLimit);
 }
 
 }  // namespace

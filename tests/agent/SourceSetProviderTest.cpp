@@ -6,12 +6,12 @@
 #include <fstream>
 
 #include "agent/HostAgentTree.h"
-#include "agent/StandardText.h"
 #include "monitoring/InformationProviderFactory.h"
 #include "platform/HostRoot.h"
 #include "foundation/Exception.h"
 #include "serialization/Attribute.h"
 #include "serialization/AttributeList.h"
+#include "serialization/TextView.h"
 #include "tests/testing/TemporaryDirectory.h"
 
 namespace kw {
@@ -25,11 +25,11 @@ class SourceSetProviderTest : public testing::Test {
   std::vector<std::string> Cycle(const std::string& item, const std::string& name,
                                  const std::vector<std::string>& paths) {
     AttributeList parameters;
-    parameters.Add(Attribute(agent::FromStandard(agent::SourceSetProvider::MakeParameters(name, paths)),
+    parameters.Add(Attribute(TextOf(agent::SourceSetProvider::MakeParameters(name, paths)),
                              nullptr));
     std::vector<std::string> items;
-    for (const NewString& entry : provider_.Get(agent::FromStandard(item), parameters)) {
-      items.push_back(agent::ToStandard(entry));
+    for (const NewString& entry : provider_.Get(TextOf(item), parameters)) {
+      items.emplace_back(ViewOf(entry));
     }
     std::sort(items.begin(), items.end());
     return items;
@@ -84,7 +84,7 @@ TEST_F(SourceSetProviderTest, KnownGapsAreNotToldAgainAndCopiesShareTheMemory) {
   std::unique_ptr<agent::SourceSetProvider> copy(told.Clone());
   AttributeList parameters;
   parameters.Add(Attribute(
-      agent::FromStandard(agent::SourceSetProvider::MakeParameters("Directories", {gone})), nullptr));
+      TextOf(agent::SourceSetProvider::MakeParameters("Directories", {gone})), nullptr));
   EXPECT_EQ(copy->Get(NewString("Folder Set Contents"), parameters).Count(), 0u);
   EXPECT_TRUE(events_.empty());
   fs::create_directory(gone);
@@ -123,7 +123,7 @@ TEST(SourceSetRegistrationTest, PreflightRegistersTheProvider) {
   EXPECT_NE(factory.GetProvider(String("Environment")), nullptr);
   // The registered copy knows the preflight's gap: no second line for it.
   AttributeList parameters;
-  parameters.Add(Attribute(agent::FromStandard(agent::SourceSetProvider::MakeParameters(
+  parameters.Add(Attribute(TextOf(agent::SourceSetProvider::MakeParameters(
                                "Directories", configuration.folders)),
                            nullptr));
   provider->Get(NewString("Folder Set Contents"), parameters);

@@ -1,5 +1,7 @@
 #include "learning/FDistribution.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/testing/TextTesting.h"
@@ -31,6 +33,38 @@ TEST(FDistributionTest, DensityWithFourAndFourDegreesOfFreedom) {
   EXPECT_NEAR(12.0 / 81.0, f.F(2.0), 1e-12);
   EXPECT_NEAR(Cdf44(1.0), f.Integrate(0.0, 1.0), 1e-4);
   EXPECT_NEAR(Cdf44(4.0), f.Integrate(0.0, 4.0), 1e-4);
+}
+
+// The distribution function for even degrees of freedom 2m and 2n in closed
+// form: with y = 2m x / (2m x + 2n), the binomial sum over j = m .. m+n-1 of
+// C(m+n-1, j) y^j (1-y)^(m+n-1-j).
+double EvenCdf(int d1, int d2, double x) {
+  const int m = d1 / 2, last = d1 / 2 + d2 / 2 - 1;
+  const double y = d1 * x / (d1 * x + d2);
+  double sum = 0.0;
+  for (int j = m; j <= last; ++j) {
+    sum += std::exp(std::lgamma(last + 1.0) - std::lgamma(j + 1.0) - std::lgamma(last - j + 1.0) +
+                    j * std::log(y) + (last - j) * std::log1p(-y));
+  }
+  return sum;
+}
+
+TEST(FDistributionTest, IntegralFromZeroIsTheDistributionFunction) {
+  struct Case {
+    int d1, d2;
+    double x;
+  };
+  // Near the peak, in the tables' 97.5% point, and far above the peak, where
+  // nearly all of the mass lies below x.
+  const Case cases[] = {{10, 10, 0.01}, {10, 10, 1.0},    {10, 10, 3.717},  {10, 10, 20.0},
+                        {10, 10, 100.0}, {10, 10, 1e4},   {4, 4, 1e5},      {4, 30, 200.0},
+                        {30, 2, 1e4},   {100, 100, 0.8}, {100, 100, 1.3},  {100, 100, 20.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.d1 << ", " << c.d2 << " at " << c.x);
+    const FDistribution f(c.d1 + 1.0, c.d2 + 1.0);
+    EXPECT_NEAR(EvenCdf(c.d1, c.d2, c.x), f.Integrate(0.0, c.x), 1e-3);
+  }
+  EXPECT_NEAR(0.975, EvenCdf(10, 10, 3.717), 1e-4);  // the tabled point itself
 }
 
 TEST(FDistributionTest, StatisticIsTheRatioOfVariances) {

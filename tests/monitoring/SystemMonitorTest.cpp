@@ -199,6 +199,32 @@ TEST_F(SystemMonitorTest, AddKeepsNamedCopiesAndIsRefusedWhileRunning) {
   system.Stop();
 }
 
+TEST_F(SystemMonitorTest, DestroyingTellsTheStopOnlyOfATreeStillRunning) {
+  const auto stops = [this] {
+    const Lines events = Events();
+    return std::count(events.begin(), events.end(), "Monitor System reports: Stopping monitors.");
+  };
+  struct Case {
+    const char* name;
+    bool start;
+    bool stop;
+    long toldStops;
+  };
+  for (const Case& c : {Case{"never started", false, false, 0}, Case{"stopped", true, true, 1},
+                        Case{"running", true, false, 1}}) {
+    SCOPED_TRACE(c.name);
+    const long before = stops();
+    {
+      TestSystemMonitor system;
+      TestMonitor leaf("Leaf", "");
+      system.Add(&leaf);
+      if (c.start) system.Start();
+      if (c.stop) system.Stop();
+    }
+    EXPECT_EQ(stops() - before, c.toldStops);
+  }
+}
+
 TEST_F(SystemMonitorTest, ACopysSubMonitorsBelongToTheCopy) {
   auto original = std::make_unique<TestSystemMonitor>();
   TestMonitor leaf("Leaf", "");

@@ -21,12 +21,13 @@ Routes (GET unless said):
   /silence           accepts the request and never answers
   /endless-head      a head that never ends
 """
-import http.server
-import socketserver
 import ssl
 import sys
 import time
 import urllib.parse
+
+sys.dont_write_bytecode = True  # the shared module stays out of the source tree
+import peer_server  # noqa: E402
 
 RAW = {
     "half-head": b"HTTP/1.1 200 OK\r\nContent-Le",
@@ -57,24 +58,7 @@ RAW = {
 BIG = b""
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *arguments):
-        pass
-
-    def base(self):
-        scheme = "https" if self.server.tls else "http"
-        return "%s://127.0.0.1:%d" % (scheme, self.server.server_address[1])
-
-    def answer(self, code, body=b"", headers=()):
-        self.send_response(code)
-        for name, value in headers:
-            self.send_header(name, value)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
+class Handler(peer_server.QuietHandler):
     def redirect(self, location):
         self.answer(302, b"", [("Location", location)])
 
@@ -178,23 +162,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404, b"unknown route")
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    tls = False
-
-
 def main():
-    server = Server(("127.0.0.1", 0), Handler)
+    server = peer_server.Server(("127.0.0.1", 0), Handler)
     if len(sys.argv) >= 4 and sys.argv[1] == "--tls":
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(sys.argv[2], sys.argv[3])
         server.socket = context.wrap_socket(server.socket, server_side=True)
         server.tls = True
-    print(server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    peer_server.serve(server)
 
 
 if __name__ == "__main__":

@@ -23,23 +23,19 @@ Routes:
   POST /Lanthor/community.asp  the community answer
   GET  /                       by "status"
 """
-import http.server
 import json
 import os
-import socketserver
 import sys
 import time
 import urllib.parse
 
+sys.dont_write_bytecode = True  # the shared module stays out of the source tree
+import peer_server  # noqa: E402
+
 PACKAGE_LIMIT = 52428800
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *arguments):
-        pass
-
+class Handler(peer_server.QuietHandler):
     def file(self, name):
         try:
             with open(os.path.join(self.server.directory, name), "rb") as stream:
@@ -60,9 +56,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(os.path.join(self.server.directory, "requests.jsonl"), "a") as stream:
             stream.write(json.dumps(entry) + "\n")
 
-    def base(self):
-        return "http://127.0.0.1:%d" % self.server.server_address[1]
-
     def handle_expect_100(self):
         if self.behaviour() == "no-continue":
             self.record([])
@@ -70,14 +63,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             return False
         return super().handle_expect_100()
-
-    def answer(self, code, body=b"", headers=()):
-        self.send_response(code)
-        for name, value in headers:
-            self.send_header(name, value)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
 
     def send_body(self, body):
         behaviour = self.behaviour()
@@ -159,19 +144,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404)
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
 def main():
-    server = Server(("127.0.0.1", 0), Handler)
+    server = peer_server.Server(("127.0.0.1", 0), Handler)
     server.directory = sys.argv[1]
-    print(server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    peer_server.serve(server)
 
 
 if __name__ == "__main__":

@@ -91,10 +91,8 @@ void Job::Start() {
   state_->done.Reset();
   ThreadPointer worker(Thread::NewThread(this));
   const int64_t lifetime = GetLifetime();
-  const int64_t longest = std::min<int64_t>(static_cast<int64_t>(startDelay_) * 1000, INT_MAX);
-  // No start delay, no stagger: the draw of distinct values from 0..0 could
-  // not supply a list of more than one.
-  if (lifetime > 0 && longest > 0) {
+  if (lifetime > 0) {
+    const int64_t longest = std::min<int64_t>(static_cast<int64_t>(startDelay_) * 1000, INT_MAX);
     const unsigned count = static_cast<unsigned>(std::min<int64_t>(lifetime, UINT_MAX));
     List<int> stagger = RandomGenerator<int>().MakeList(count, static_cast<int>(longest), true);
     worker->Sleep(static_cast<uint32_t>(*stagger.Get(0)));

@@ -75,8 +75,8 @@ class Job : public Runnable, public Expirable {
   // Does nothing while IsRunning. Otherwise makes a new worker, waits a
   // random stagger (one of GetLifetime() distinct random values up to start
   // delay x 1000 ms, so IndexOutOfBoundsException when the lifetime exceeds
-  // start delay x 1000 + 1) when the lifetime and the start delay are above
-  // 0, starts the worker and sets it to PRIORITY_LOW.
+  // start delay x 1000 + 1) when the lifetime is above 0, starts the worker
+  // and sets it to PRIORITY_LOW.
   virtual void Start();
   // Does nothing unless IsRunning. Otherwise asks the worker to stop and
   // waits up to the stop limit for its cycle to end (see the header comment),

@@ -6,7 +6,9 @@
 // through spawn file actions, and shares the parent's standard error; the
 // parent's own standard handles are never changed, so spawning needs no
 // process-wide lock. Every other descriptor of the parent is close-on-exec
-// (see FileDescriptor.h) and does not reach the child.
+// (see FileDescriptor.h) and does not reach the child. The child starts with
+// no signal blocked and every signal at its default action, whatever the
+// parent (or the starting thread) blocks or ignores.
 //
 // Ended children are reaped: Release hands a child over, and the layer reaps
 // it as soon as it has ended (checked without blocking at every Spawn and

@@ -1,8 +1,10 @@
 #include "agent/AgentReplay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <thread>
 
 #include "agent/AgentHome.h"
 #include "agent/AgentVersion.h"
@@ -46,6 +48,16 @@ bool IsNumber(const std::string& text, size_t maxDigits) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+// A step asked to end has this long before it is killed.
+constexpr auto kStepGrace = std::chrono::seconds(2);
+// The longest single wait for a step's end.
+constexpr long kLongestPause = 100;
+
+long MillisecondsUntil(Clock::time_point deadline) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
 }
 
 // Shows what the step printed in one line of a message.
@@ -213,31 +225,29 @@ AgentReplay::StepResult AgentReplay::RunStep() {
     result.failure = "the step command '" + settings_.step + "' cannot be started";
     return result;
   }
+  // The limit covers the whole step: its output and its end.
   const auto deadline = Clock::now() + std::chrono::seconds(settings_.stepTimeout);
   std::string output;
+  int status = 0;
   try {
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || !step.AwaitOutput(static_cast<long>(left))) {
-        step.Terminate();
-        result.failure = "the step command did not finish within " +
-                         std::to_string(settings_.stepTimeout) + " s";
-        return result;
-      }
-      const Buffer got = step.Read(kStepOutputLimit);
-      if (got.Length() == 0) break;
-      output.append(reinterpret_cast<const char*>(got.Data()), got.Length());
-      if (output.size() > kStepOutputLimit) break;  // garbage; told below
+    bool done = ReadStepOutput(step, deadline, &output);
+    if (done && output.size() > kStepOutputLimit) {
+      status = StopStep(step);  // garbage; told below
+    } else if (done) {
+      done = AwaitStepEnd(step, deadline, &status);
+    }
+    if (!done) {
+      StopStep(step);
+      result.failure = "the step command did not finish within " +
+                       std::to_string(settings_.stepTimeout) + " s";
+      return result;
     }
   } catch (...) {
-    step.Terminate();
+    StopStep(step);
     result.failure = "the step command's output cannot be read: " +
                      FailureText(std::current_exception());
     return result;
   }
-  if (output.size() > kStepOutputLimit) step.Terminate();
-  const int status = step.Wait();
   if (status != 0) {
     result.failure = "the step command failed (exit status " + std::to_string(status) + ")";
     return result;
@@ -259,6 +269,44 @@ AgentReplay::StepResult AgentReplay::RunStep() {
   result.cycle = cycle;
   result.time = std::stoll(time);
   return result;
+}
+
+bool AgentReplay::ReadStepOutput(ExternalProcess& step, Clock::time_point deadline,
+                                 std::string* output) {
+  for (;;) {
+    const long left = MillisecondsUntil(deadline);
+    if (left <= 0 || !step.AwaitOutput(left)) return false;
+    const Buffer got = step.Read(kStepOutputLimit);
+    if (got.Length() == 0) return true;
+    output->append(reinterpret_cast<const char*>(got.Data()), got.Length());
+    if (output->size() > kStepOutputLimit) return true;
+  }
+}
+
+bool AgentReplay::AwaitStepEnd(ExternalProcess& step, Clock::time_point deadline,
+                               int* status) {
+  // A step ends right after its output as a rule: look again soon, then
+  // less and less often.
+  long pause = 1;
+  for (;;) {
+    if (step.TryWait(status)) return true;
+    const long left = MillisecondsUntil(deadline);
+    if (left <= 0) return false;
+    Pause(std::min({pause, left, kLongestPause}));
+    pause *= 2;
+  }
+}
+
+int AgentReplay::StopStep(ExternalProcess& step) {
+  step.Terminate();
+  int status = 0;
+  if (AwaitStepEnd(step, Clock::now() + kStepGrace, &status)) return status;
+  step.Kill();
+  return step.Wait();
+}
+
+void AgentReplay::Pause(long milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 int AgentReplay::Stop(uint64_t cycle, const std::string& reason, std::ostream& out,

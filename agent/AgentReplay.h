@@ -19,7 +19,8 @@
 // host: no daily restart, trainer schedule, updater, community monitor or
 // alert mail. The population is saved every 1000 cycles and at the end.
 // A step that fails, prints anything else, goes back in time or outlasts
-// its time limit stops the replay (the population saved) with exit code 1.
+// its time limit (for its output and its end; it is then ended) stops the
+// replay (the population saved) with exit code 1.
 
 #include <chrono>
 #include <cstdint>
@@ -29,6 +30,10 @@
 
 #include "agent/AgentConfiguration.h"
 #include "agent/AgentTree.h"
+
+namespace kw {
+class ExternalProcess;
+}
 
 namespace kw::agent {
 
@@ -84,6 +89,16 @@ class AgentReplay {
     std::string failure;  // empty when the step was sound
   };
   StepResult RunStep();
+  // Reads the step's output until its end or more than a line could hold;
+  // false when the deadline passed first.
+  bool ReadStepOutput(ExternalProcess& step, std::chrono::steady_clock::time_point deadline,
+                      std::string* output);
+  // Waits for the step to end; false when the deadline passed first.
+  bool AwaitStepEnd(ExternalProcess& step, std::chrono::steady_clock::time_point deadline,
+                    int* status);
+  // Asks the step to end, kills it after a short grace; returns its status.
+  int StopStep(ExternalProcess& step);
+  void Pause(long milliseconds);
   // Builds the tree for replaying and tells what it cannot watch; false
   // (told on err) when the tree cannot replay.
   bool Prepare(std::ostream& err);

@@ -121,12 +121,32 @@ void ChildProcess::Release(int pid) {
   ReapEnded();
 }
 
+namespace {
+
+int ExitStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+}  // namespace
+
 int ChildProcess::Wait(int pid) {
   int status;
   const pid_t reaped = RetryOnInterrupt([&] { return waitpid(pid, &status, 0); });
-  if (reaped != pid) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  return reaped == pid ? ExitStatus(status) : -1;
+}
+
+bool ChildProcess::TryWait(int pid, int* status) {
+  int raw;
+  const pid_t reaped = RetryOnInterrupt([&] { return waitpid(pid, &raw, WNOHANG); });
+  if (reaped == 0) return false;
+  *status = reaped == pid ? ExitStatus(raw) : -1;
+  return true;
+}
+
+int ChildProcess::Kill(int pid) {
+  if (pid <= 0) return ESRCH;
+  return kill(pid, SIGKILL) == 0 ? 0 : errno;
 }
 
 int ChildProcess::Terminate(int pid) {

@@ -33,6 +33,13 @@ class ChildProcess {
   // Waits for pid to end and reaps it; returns its exit status (128 + the
   // signal number when a signal ended it), or -1 when pid is not a child.
   static int Wait(int pid);
+  // Reaps pid if it has ended, without waiting: true and its exit status (as
+  // Wait gives it) in *status; false while it runs. True with -1 when pid is
+  // not a child.
+  static bool TryWait(int pid, int* status);
+  // Ends pid at once (SIGKILL); returns 0 or the errno of the failure. Wait
+  // for it afterwards.
+  static int Kill(int pid);
   // Asks pid to end (SIGTERM); returns 0 or the errno of the failure. Wait
   // for it afterwards.
   static int Terminate(int pid);

@@ -1,10 +1,10 @@
 #include "agent/AgentReplay.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <thread>
 
 #include "agent/AgentHome.h"
 #include "agent/AgentVersion.h"
@@ -18,13 +18,18 @@
 #include "platform/FileSystem.h"
 #include "platform/HostRoot.h"
 #include "platform/ProcessClock.h"
+#include "platform/ProcessExit.h"
 #include "platform/ProcessIdentity.h"
+#include "platform/SignalWaiter.h"
 
 namespace kw::agent {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// SIGTERM, SIGINT: stop after the cycle (a step under way is ended); a
+// second one during the stop ends the process. SIGHUP: "Logs reopened.".
+const std::vector<int> kReplaySignals = {SIGTERM, SIGINT, SIGHUP};
 constexpr uint64_t kSaveEveryCycles = 1000;
 constexpr auto kProgressPeriod = std::chrono::seconds(10);
 // More than one line of "CYCLE UNIXTIME" needs: the step prints garbage.
@@ -109,8 +114,10 @@ int RunAgentReplay(const ReplaySettings& settings, const AgentTreeFactory& facto
     err << "kestrelward-agent: " << problem << "\n";
     return kExitUsage;
   }
-  // Every file of the library lands in the home.
+  // Every file of the library lands in the home; set before any thread.
   platform::SetEnvironmentValue("KESTRELWARD_HOME", settings.home);
+  // Taken between the steps of the replay (and by no thread of its own).
+  platform::BlockSignals(kReplaySignals);
   platform::SetFileCreationMask(077);
   std::string problem = PrepareAgentHome(settings.home);
   platform::FileLock lock;
@@ -146,10 +153,13 @@ int AgentReplay::Run(std::ostream& out, std::ostream& err) {
   lastProgress_ = Clock::now();
   int64_t lastTime = INT64_MIN;
   for (uint64_t cycle = 1; settings_.cycles <= 0 || cycle <= uint64_t(settings_.cycles); ++cycle) {
+    Pause(0);
+    if (stopSignal_ != 0) return StopOnSignal(out, err);
     const auto stepStart = Clock::now();
     const StepResult step = RunStep();
     const auto stepEnd = Clock::now();
     stats_.step += stepEnd - stepStart;
+    if (stopSignal_ != 0) return StopOnSignal(out, err);
     if (!step.failure.empty()) return Stop(cycle, step.failure, out, err);
     if (step.ended) break;
     if (step.time < lastTime) {
@@ -171,11 +181,38 @@ int AgentReplay::Run(std::ostream& out, std::ostream& err) {
     if (stats_.cycles % kSaveEveryCycles == 0) SavePopulation();
     if (Clock::now() - lastProgress_ >= kProgressPeriod) ReportProgress(err);
   }
+  return End(out, err);
+}
+
+int AgentReplay::End(std::ostream& out, std::ostream& err) {
   out << std::flush;
   SavePopulation();
   events_("Replay ended after " + std::to_string(stats_.cycles) + " cycles.");
   ReportSummary(err);
   return kExitStopped;
+}
+
+int AgentReplay::StopOnSignal(std::ostream& out, std::ostream& err) {
+  events_(std::string("Replay stopping: signal SIG") + platform::SignalName(stopSignal_) + ".");
+  // The save may take a while: a second signal meanwhile ends the process.
+  platform::SignalWaiter waiter(kReplaySignals, [this](int signal) { TakeSignal(signal); });
+  return End(out, err);
+}
+
+void AgentReplay::TakeSignal(int signal) {
+  if (signal == SIGHUP) {
+    // The library opens its log files for every line: a rotated log goes on
+    // in a new file by itself.
+    events_("Logs reopened.");
+    return;
+  }
+  if (signal != SIGTERM && signal != SIGINT) return;
+  if (stopSignal_ == 0) {
+    stopSignal_ = signal;
+    return;
+  }
+  events_("Forced stop.");
+  platform::EndProcess(kExitSignalBase + signal);
 }
 
 bool AgentReplay::Prepare(std::ostream& err) {
@@ -231,10 +268,18 @@ AgentReplay::StepResult AgentReplay::RunStep() {
   int status = 0;
   try {
     bool done = ReadStepOutput(step, deadline, &output);
+    if (stopSignal_ != 0) {
+      StopStep(step);
+      return result;
+    }
     if (done && output.size() > kStepOutputLimit) {
       status = StopStep(step);  // garbage; told below
     } else if (done) {
-      done = AwaitStepEnd(step, deadline, &status);
+      done = AwaitStepEnd(step, deadline, &status, true);
+    }
+    if (stopSignal_ != 0 && !done) {
+      StopStep(step);
+      return result;
     }
     if (!done) {
       StopStep(step);
@@ -274,8 +319,12 @@ AgentReplay::StepResult AgentReplay::RunStep() {
 bool AgentReplay::ReadStepOutput(ExternalProcess& step, Clock::time_point deadline,
                                  std::string* output) {
   for (;;) {
+    Pause(0);
+    if (stopSignal_ != 0) return false;
     const long left = MillisecondsUntil(deadline);
-    if (left <= 0 || !step.AwaitOutput(left)) return false;
+    if (left <= 0) return false;
+    // Waited for in short spells, to take the signals between them.
+    if (!step.AwaitOutput(std::min(left, kLongestPause))) continue;
     const Buffer got = step.Read(kStepOutputLimit);
     if (got.Length() == 0) return true;
     output->append(reinterpret_cast<const char*>(got.Data()), got.Length());
@@ -283,13 +332,14 @@ bool AgentReplay::ReadStepOutput(ExternalProcess& step, Clock::time_point deadli
   }
 }
 
-bool AgentReplay::AwaitStepEnd(ExternalProcess& step, Clock::time_point deadline,
-                               int* status) {
+bool AgentReplay::AwaitStepEnd(ExternalProcess& step, Clock::time_point deadline, int* status,
+                               bool untilStopSignal) {
   // A step ends right after its output as a rule: look again soon, then
   // less and less often.
   long pause = 1;
   for (;;) {
     if (step.TryWait(status)) return true;
+    if (untilStopSignal && stopSignal_ != 0) return false;
     const long left = MillisecondsUntil(deadline);
     if (left <= 0) return false;
     Pause(std::min({pause, left, kLongestPause}));
@@ -300,13 +350,13 @@ bool AgentReplay::AwaitStepEnd(ExternalProcess& step, Clock::time_point deadline
 int AgentReplay::StopStep(ExternalProcess& step) {
   step.Terminate();
   int status = 0;
-  if (AwaitStepEnd(step, Clock::now() + kStepGrace, &status)) return status;
+  if (AwaitStepEnd(step, Clock::now() + kStepGrace, &status, false)) return status;
   step.Kill();
   return step.Wait();
 }
 
 void AgentReplay::Pause(long milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  if (const int signal = platform::TakeSignal(kReplaySignals, milliseconds)) TakeSignal(signal);
 }
 
 int AgentReplay::Stop(uint64_t cycle, const std::string& reason, std::ostream& out,

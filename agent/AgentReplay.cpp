@@ -1,5 +1,7 @@
 #include "agent/AgentReplay.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,13 +18,18 @@
 #include "platform/FileSystem.h"
 #include "platform/HostRoot.h"
 #include "platform/ProcessClock.h"
+#include "platform/ProcessExit.h"
 #include "platform/ProcessIdentity.h"
+#include "platform/SignalWaiter.h"
 
 namespace kw::agent {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// SIGTERM, SIGINT: stop after the cycle (a step under way is ended); a
+// second one during the stop ends the process. SIGHUP: "Logs reopened.".
+const std::vector<int> kReplaySignals = {SIGTERM, SIGINT, SIGHUP};
 constexpr uint64_t kSaveEveryCycles = 1000;
 constexpr auto kProgressPeriod = std::chrono::seconds(10);
 // More than one line of "CYCLE UNIXTIME" needs: the step prints garbage.
@@ -46,6 +53,16 @@ bool IsNumber(const std::string& text, size_t maxDigits) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+// A step asked to end has this long before it is killed.
+constexpr auto kStepGrace = std::chrono::seconds(2);
+// The longest single wait for a step's end.
+constexpr long kLongestPause = 100;
+
+long MillisecondsUntil(Clock::time_point deadline) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
 }
 
 // Shows what the step printed in one line of a message.
@@ -97,8 +114,10 @@ int RunAgentReplay(const ReplaySettings& settings, const AgentTreeFactory& facto
     err << "kestrelward-agent: " << problem << "\n";
     return kExitUsage;
   }
-  // Every file of the library lands in the home.
+  // Every file of the library lands in the home; set before any thread.
   platform::SetEnvironmentValue("KESTRELWARD_HOME", settings.home);
+  // Taken between the steps of the replay (and by no thread of its own).
+  platform::BlockSignals(kReplaySignals);
   platform::SetFileCreationMask(077);
   std::string problem = PrepareAgentHome(settings.home);
   platform::FileLock lock;
@@ -134,10 +153,13 @@ int AgentReplay::Run(std::ostream& out, std::ostream& err) {
   lastProgress_ = Clock::now();
   int64_t lastTime = INT64_MIN;
   for (uint64_t cycle = 1; settings_.cycles <= 0 || cycle <= uint64_t(settings_.cycles); ++cycle) {
+    Pause(0);
+    if (stopSignal_ != 0) return StopOnSignal(out, err);
     const auto stepStart = Clock::now();
     const StepResult step = RunStep();
     const auto stepEnd = Clock::now();
     stats_.step += stepEnd - stepStart;
+    if (stopSignal_ != 0) return StopOnSignal(out, err);
     if (!step.failure.empty()) return Stop(cycle, step.failure, out, err);
     if (step.ended) break;
     if (step.time < lastTime) {
@@ -159,11 +181,38 @@ int AgentReplay::Run(std::ostream& out, std::ostream& err) {
     if (stats_.cycles % kSaveEveryCycles == 0) SavePopulation();
     if (Clock::now() - lastProgress_ >= kProgressPeriod) ReportProgress(err);
   }
+  return End(out, err);
+}
+
+int AgentReplay::End(std::ostream& out, std::ostream& err) {
   out << std::flush;
   SavePopulation();
   events_("Replay ended after " + std::to_string(stats_.cycles) + " cycles.");
   ReportSummary(err);
   return kExitStopped;
+}
+
+int AgentReplay::StopOnSignal(std::ostream& out, std::ostream& err) {
+  events_(std::string("Replay stopping: signal SIG") + platform::SignalName(stopSignal_) + ".");
+  // The save may take a while: a second signal meanwhile ends the process.
+  platform::SignalWaiter waiter(kReplaySignals, [this](int signal) { TakeSignal(signal); });
+  return End(out, err);
+}
+
+void AgentReplay::TakeSignal(int signal) {
+  if (signal == SIGHUP) {
+    // The library opens its log files for every line: a rotated log goes on
+    // in a new file by itself.
+    events_("Logs reopened.");
+    return;
+  }
+  if (signal != SIGTERM && signal != SIGINT) return;
+  if (stopSignal_ == 0) {
+    stopSignal_ = signal;
+    return;
+  }
+  events_("Forced stop.");
+  platform::EndProcess(kExitSignalBase + signal);
 }
 
 bool AgentReplay::Prepare(std::ostream& err) {
@@ -213,31 +262,37 @@ AgentReplay::StepResult AgentReplay::RunStep() {
     result.failure = "the step command '" + settings_.step + "' cannot be started";
     return result;
   }
+  // The limit covers the whole step: its output and its end.
   const auto deadline = Clock::now() + std::chrono::seconds(settings_.stepTimeout);
   std::string output;
+  int status = 0;
   try {
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || !step.AwaitOutput(static_cast<long>(left))) {
-        step.Terminate();
-        result.failure = "the step command did not finish within " +
-                         std::to_string(settings_.stepTimeout) + " s";
-        return result;
-      }
-      const Buffer got = step.Read(kStepOutputLimit);
-      if (got.Length() == 0) break;
-      output.append(reinterpret_cast<const char*>(got.Data()), got.Length());
-      if (output.size() > kStepOutputLimit) break;  // garbage; told below
+    bool done = ReadStepOutput(step, deadline, &output);
+    if (stopSignal_ != 0) {
+      StopStep(step);
+      return result;
+    }
+    if (done && output.size() > kStepOutputLimit) {
+      status = StopStep(step);  // garbage; told below
+    } else if (done) {
+      done = AwaitStepEnd(step, deadline, &status, true);
+    }
+    if (stopSignal_ != 0 && !done) {
+      StopStep(step);
+      return result;
+    }
+    if (!done) {
+      StopStep(step);
+      result.failure = "the step command did not finish within " +
+                       std::to_string(settings_.stepTimeout) + " s";
+      return result;
     }
   } catch (...) {
-    step.Terminate();
+    StopStep(step);
     result.failure = "the step command's output cannot be read: " +
                      FailureText(std::current_exception());
     return result;
   }
-  if (output.size() > kStepOutputLimit) step.Terminate();
-  const int status = step.Wait();
   if (status != 0) {
     result.failure = "the step command failed (exit status " + std::to_string(status) + ")";
     return result;
@@ -259,6 +314,49 @@ AgentReplay::StepResult AgentReplay::RunStep() {
   result.cycle = cycle;
   result.time = std::stoll(time);
   return result;
+}
+
+bool AgentReplay::ReadStepOutput(ExternalProcess& step, Clock::time_point deadline,
+                                 std::string* output) {
+  for (;;) {
+    Pause(0);
+    if (stopSignal_ != 0) return false;
+    const long left = MillisecondsUntil(deadline);
+    if (left <= 0) return false;
+    // Waited for in short spells, to take the signals between them.
+    if (!step.AwaitOutput(std::min(left, kLongestPause))) continue;
+    const Buffer got = step.Read(kStepOutputLimit);
+    if (got.Length() == 0) return true;
+    output->append(reinterpret_cast<const char*>(got.Data()), got.Length());
+    if (output->size() > kStepOutputLimit) return true;
+  }
+}
+
+bool AgentReplay::AwaitStepEnd(ExternalProcess& step, Clock::time_point deadline, int* status,
+                               bool untilStopSignal) {
+  // A step ends right after its output as a rule: look again soon, then
+  // less and less often.
+  long pause = 1;
+  for (;;) {
+    if (step.TryWait(status)) return true;
+    if (untilStopSignal && stopSignal_ != 0) return false;
+    const long left = MillisecondsUntil(deadline);
+    if (left <= 0) return false;
+    Pause(std::min({pause, left, kLongestPause}));
+    pause *= 2;
+  }
+}
+
+int AgentReplay::StopStep(ExternalProcess& step) {
+  step.Terminate();
+  int status = 0;
+  if (AwaitStepEnd(step, Clock::now() + kStepGrace, &status, false)) return status;
+  step.Kill();
+  return step.Wait();
+}
+
+void AgentReplay::Pause(long milliseconds) {
+  if (const int signal = platform::TakeSignal(kReplaySignals, milliseconds)) TakeSignal(signal);
 }
 
 int AgentReplay::Stop(uint64_t cycle, const std::string& reason, std::ostream& out,

@@ -18,9 +18,14 @@
 // watcher or thread of the replay's own runs, and nothing is sent off the
 // host: no daily restart, trainer schedule, updater, community monitor or
 // alert mail. The population is saved every 1000 cycles and at the end.
+// SIGTERM or SIGINT ends the replay after its cycle (a step under way is
+// ended) with the usual end and exit code 0; a second one during that stop
+// ends the process at once with 128 + N.
 // A step that fails, prints anything else, goes back in time or outlasts
-// its time limit stops the replay (the population saved) with exit code 1.
+// its time limit (for its output and its end; it is then ended) stops the
+// replay (the population saved) with exit code 1.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ostream>
@@ -29,6 +34,10 @@
 
 #include "agent/AgentConfiguration.h"
 #include "agent/AgentTree.h"
+
+namespace kw {
+class ExternalProcess;
+}
 
 namespace kw::agent {
 
@@ -84,6 +93,22 @@ class AgentReplay {
     std::string failure;  // empty when the step was sound
   };
   StepResult RunStep();
+  // Reads the step's output until its end or more than a line could hold;
+  // false when the deadline passed first.
+  bool ReadStepOutput(ExternalProcess& step, std::chrono::steady_clock::time_point deadline,
+                      std::string* output);
+  // Waits for the step to end; false when the deadline passed first (or,
+  // untilStopSignal, a stop signal came).
+  bool AwaitStepEnd(ExternalProcess& step, std::chrono::steady_clock::time_point deadline,
+                    int* status, bool untilStopSignal);
+  // Asks the step to end, kills it after a short grace; returns its status.
+  int StopStep(ExternalProcess& step);
+  // Waits at most milliseconds, taking a signal that comes meanwhile.
+  void Pause(long milliseconds);
+  void TakeSignal(int signal);
+  // The usual end: the population saved, "Replay ended after N cycles.".
+  int End(std::ostream& out, std::ostream& err);
+  int StopOnSignal(std::ostream& out, std::ostream& err);
   // Builds the tree for replaying and tells what it cannot watch; false
   // (told on err) when the tree cannot replay.
   bool Prepare(std::ostream& err);
@@ -103,6 +128,8 @@ class AgentReplay {
   ReplayStats stats_;
   std::chrono::steady_clock::time_point lastProgress_;
   uint64_t cyclesAtLastProgress_ = 0;
+  // The stop signal taken; 0 before one.
+  std::atomic<int> stopSignal_{0};
 };
 
 }  // namespace kw::agent

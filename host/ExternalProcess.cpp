@@ -88,6 +88,19 @@ void ExternalProcess::Terminate() {
   if (pid_ > 0 && !waited_) platform::ChildProcess::Terminate(pid_);
 }
 
+void ExternalProcess::Kill() {
+  if (pid_ > 0 && !waited_) platform::ChildProcess::Kill(pid_);
+}
+
+bool ExternalProcess::TryWait(int* status) {
+  if (pid_ == 0 || waited_) {
+    *status = -1;
+    return true;
+  }
+  waited_ = platform::ChildProcess::TryWait(pid_, status);
+  return waited_;
+}
+
 void ExternalProcess::Append(const Buffer& data) { input_.Append(data); }
 
 void ExternalProcess::Reset() {

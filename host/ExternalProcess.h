@@ -61,6 +61,12 @@ class ExternalProcess : public DataSource {
   bool AwaitOutput(long milliseconds);
   // Asks the child to end (SIGTERM); it is reaped once it has ended.
   void Terminate();
+  // Ends the child at once (SIGKILL); it is reaped once it has ended.
+  void Kill();
+  // Reaps the child if it has ended, without waiting: true and its exit
+  // status (as Wait gives it) in *status; false while it runs. True with -1
+  // when it was not run or was waited for already.
+  bool TryWait(int* status);
   // Closes the child's standard input, so that it sees the end of its input.
   void CloseInput();
   // Waits for the child to end; returns its exit status (128 + the signal

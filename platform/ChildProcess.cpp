@@ -57,6 +57,39 @@ class SpawnActions {
   int error_;
 };
 
+// The child starts with no signal blocked and every signal at its default
+// action: a parent that blocks or ignores signals for its own handling (and
+// the thread that starts the child may) must not hand that on, or the child
+// may never see SIGTERM.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    error_ = posix_spawnattr_init(&attributes_);
+    initialized_ = error_ == 0;
+    if (!initialized_) return;
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    error_ = posix_spawnattr_setsigmask(&attributes_, &none);
+    if (error_ == 0) error_ = posix_spawnattr_setsigdefault(&attributes_, &all);
+    if (error_ == 0) {
+      error_ =
+          posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+  }
+  ~SpawnAttributes() {
+    if (initialized_) posix_spawnattr_destroy(&attributes_);
+  }
+  int Error() const { return error_; }
+  const posix_spawnattr_t* Get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+  int error_;
+  bool initialized_;
+};
+
 }  // namespace
 
 int ChildProcess::Spawn(const std::vector<std::string>& arguments, int standardInput,
@@ -70,9 +103,11 @@ int ChildProcess::Spawn(const std::vector<std::string>& arguments, int standardI
   argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  const SpawnAttributes attributes;
+  if (attributes.Error() != 0) return attributes.Error();
   pid_t started;
   const int error =
-      posix_spawnp(&started, argv[0], actions.Get(), nullptr, argv.data(), environ);
+      posix_spawnp(&started, argv[0], actions.Get(), attributes.Get(), argv.data(), environ);
   if (error != 0) return error;
   *pid = started;
   return 0;
@@ -86,12 +121,32 @@ void ChildProcess::Release(int pid) {
   ReapEnded();
 }
 
+namespace {
+
+int ExitStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+}  // namespace
+
 int ChildProcess::Wait(int pid) {
   int status;
   const pid_t reaped = RetryOnInterrupt([&] { return waitpid(pid, &status, 0); });
-  if (reaped != pid) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  return reaped == pid ? ExitStatus(status) : -1;
+}
+
+bool ChildProcess::TryWait(int pid, int* status) {
+  int raw;
+  const pid_t reaped = RetryOnInterrupt([&] { return waitpid(pid, &raw, WNOHANG); });
+  if (reaped == 0) return false;
+  *status = reaped == pid ? ExitStatus(raw) : -1;
+  return true;
+}
+
+int ChildProcess::Kill(int pid) {
+  if (pid <= 0) return ESRCH;
+  return kill(pid, SIGKILL) == 0 ? 0 : errno;
 }
 
 int ChildProcess::Terminate(int pid) {

@@ -6,7 +6,9 @@
 // through spawn file actions, and shares the parent's standard error; the
 // parent's own standard handles are never changed, so spawning needs no
 // process-wide lock. Every other descriptor of the parent is close-on-exec
-// (see FileDescriptor.h) and does not reach the child.
+// (see FileDescriptor.h) and does not reach the child. The child starts with
+// no signal blocked and every signal at its default action, whatever the
+// parent (or the starting thread) blocks or ignores.
 //
 // Ended children are reaped: Release hands a child over, and the layer reaps
 // it as soon as it has ended (checked without blocking at every Spawn and
@@ -31,6 +33,13 @@ class ChildProcess {
   // Waits for pid to end and reaps it; returns its exit status (128 + the
   // signal number when a signal ended it), or -1 when pid is not a child.
   static int Wait(int pid);
+  // Reaps pid if it has ended, without waiting: true and its exit status (as
+  // Wait gives it) in *status; false while it runs. True with -1 when pid is
+  // not a child.
+  static bool TryWait(int pid, int* status);
+  // Ends pid at once (SIGKILL); returns 0 or the errno of the failure. Wait
+  // for it afterwards.
+  static int Kill(int pid);
   // Asks pid to end (SIGTERM); returns 0 or the errno of the failure. Wait
   // for it afterwards.
   static int Terminate(int pid);

@@ -37,6 +37,17 @@ int IgnoreSignal(int signal) {
   return sigaction(signal, &action, nullptr) == 0 ? 0 : errno;
 }
 
+int TakeSignal(const std::vector<int>& signals, long milliseconds) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : signals) sigaddset(&set, signal);
+  const long wait = milliseconds > 0 ? milliseconds : 0;
+  const timespec timeout{wait / 1000, (wait % 1000) * 1000000};
+  // A signal of another kind that is handled interrupts the wait: none came.
+  const int taken = sigtimedwait(&set, nullptr, &timeout);
+  return taken > 0 ? taken : 0;
+}
+
 int RaiseInProcess(int signal) { return kill(getpid(), signal) == 0 ? 0 : errno; }
 
 int SignalProcess(long pid, int signal) {

@@ -21,6 +21,11 @@ namespace kw::platform {
 int BlockSignals(const std::vector<int>& signals);
 // Sets the disposition of signal to ignore. Returns 0 or errno.
 int IgnoreSignal(int signal);
+// Waits at most milliseconds (0: not at all) for one of signals, blocked
+// beforehand with BlockSignals, and takes it: returns its number, or 0 when
+// none came. For a program that takes its signals between steps of its own
+// instead of on a thread.
+int TakeSignal(const std::vector<int>& signals, long milliseconds);
 // Sends signal to the calling process. Returns 0 or errno.
 int RaiseInProcess(int signal);
 // Sends signal to the process pid. Returns 0 or errno.

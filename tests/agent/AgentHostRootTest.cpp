@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 
 #include "serialization/AttributeList.h"
 #include "serialization/ParserFactory.h"
+#include "platform/SignalWaiter.h"
 #include "tests/agent/AgentProgramTesting.h"
+#include "tests/testing/Await.h"
 #include "tests/testing/HostFixture.h"
 #include "tests/testing/LoopbackListener.h"
 #include "tests/testing/TemporaryDirectory.h"
@@ -172,6 +175,32 @@ TEST_F(AgentHostRootTest, MissingFilesOfARootAreNotWatched) {
   }
   // The processes of the root are still watched.
   EXPECT_NE(TimeOf(Log("KestrelwardMonitoring.kwl"), "/usr/lib/systemd/systemd:0"), -1);
+}
+
+// A signal ends the replay as it ends a run: the step under way is ended,
+// the cycles so far are kept and learnt from, exit 0.
+TEST_F(AgentHostRootTest, TerminateStopsTheReplayCleanlyDuringAStep) {
+  WriteHostRoot(R"({"time": 1767225600, "dirs": ["/usr/bin"],
+                    "processes": [{"pid": 1, "exe": "/usr/lib/systemd/systemd", "uid": 0}]})",
+                Root());
+  const std::string base = directory_.Path().string();
+  // The first step tells its cycle, the second hangs.
+  directory_.Write("step.sh", "if [ -e " + base + "/ran ]; then : > " + base +
+                                  "/hung; exec sleep 60; fi\n: > " + base +
+                                  "/ran\necho 1 1767225600\n");
+  const int pid = StartAgentProgram({"replay", "--home", Home(), "--host-root", Root(), "--step",
+                                     "/bin/sh " + base + "/step.sh"},
+                                    directory_);
+  AwaitCondition([&] { return fs::exists(base + "/hung"); });
+  ASSERT_EQ(platform::SignalProcess(pid, SIGTERM), 0);
+  const ProgramRun run = FinishAgentProgram(pid, directory_);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("1 ", 0), 0u) << run.out;
+  const std::vector<LogLine> events = Log("KestrelwardEventLog.kwl");
+  const long long stopping = TimeOf(events, "Replay stopping: signal SIGTERM.");
+  EXPECT_NE(stopping, -1);
+  EXPECT_NE(TimeOf(events, "Population saved."), -1);
+  EXPECT_NE(TimeOf(events, "Replay ended after 1 cycles."), -1);
 }
 
 }  // namespace

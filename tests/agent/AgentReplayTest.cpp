@@ -161,6 +161,13 @@ TEST_F(AgentReplayTest, ABadStepStopsTheReplayAndSavesThePopulation) {
        "replay stopped at cycle 2: the step command went back in time, from 200 to 199"},
       {"hangs", {}, "/bin/sleep 30", 1, "",
        "replay stopped at cycle 1: the step command did not finish within 1 s"},
+      // The limit covers the step's end too, not only its output.
+      {"runs on after its line", {}, "/bin/sh -c \"echo 1 100; exec >&-; exec sleep 30\"", 1, "",
+       "replay stopped at cycle 1: the step command did not finish within 1 s"},
+      // Killed once the grace after SIGTERM has passed.
+      {"ignores the end it is asked for", {},
+       "/bin/sh -c \"trap '' TERM; exec >&-; exec sleep 30\"", 1, "",
+       "replay stopped at cycle 1: the step command did not finish within 1 s"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <csignal>
 #include <string>
+#include <thread>
 
 #include "platform/FileDescriptor.h"
+#include "platform/SignalWaiter.h"
 
 namespace kw::platform {
 namespace {
@@ -83,6 +87,39 @@ TEST(ChildProcessTest, AReleasedChildIsReaped) {
   int other = 0;
   ASSERT_EQ(ChildProcess::Spawn({"/bin/true"}, pipe.Read(), pipe.Write(), &other), 0);
   EXPECT_EQ(ChildProcess::Wait(other), 0);
+}
+
+// The value of a signal set line ("SigBlk:\t...") of /proc/PID/status.
+uint64_t SignalSet(const std::string& status, const std::string& name) {
+  const size_t at = status.find(name + ":\t");
+  if (at == std::string::npos) return ~uint64_t(0);
+  return std::stoull(status.substr(at + name.size() + 2, 16), nullptr, 16);
+}
+
+// A program that blocks or ignores signals for its own handling must not
+// hand that on: a child that never sees SIGTERM cannot be stopped.
+TEST(ChildProcessTest, AChildStartsWithNoSignalBlockedOrIgnored) {
+  ASSERT_EQ(IgnoreSignal(SIGPIPE), 0);
+  std::string status;
+  std::thread starter([&status] {
+    // Blocked in this thread only; the child is started from it.
+    ASSERT_EQ(BlockSignals({SIGTERM, SIGINT}), 0);
+    TestPipe input;
+    TestPipe output;
+    int pid = 0;
+    ASSERT_EQ(ChildProcess::Spawn({"cat", "/proc/self/status"}, input.Read(), output.Write(), &pid),
+              0);
+    TestPipe::CloseEnd(output.Write());
+    status = ReadToEnd(output.Read());
+    EXPECT_EQ(ChildProcess::Wait(pid), 0);
+  });
+  starter.join();
+  EXPECT_EQ(SignalSet(status, "SigBlk"), 0u) << status;
+  // The C library keeps its own reserved signals (from 32 below SIGRTMIN)
+  // ignored in a child it starts; no other signal may be.
+  uint64_t reserved = 0;
+  for (int signal = 32; signal < SIGRTMIN; ++signal) reserved |= uint64_t(1) << (signal - 1);
+  EXPECT_EQ(SignalSet(status, "SigIgn") & ~reserved, 0u) << status;
 }
 
 TEST(FileDescriptorTest, WritingToAPipeWithoutReaderFailsWithoutASignal) {

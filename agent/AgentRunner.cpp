@@ -62,7 +62,6 @@ void AgentRunner::LogStart() {
 void AgentRunner::RunPreflight() {
   for (const WatchGap& gap : tree_->Preflight()) {
     Log("Not watched: " + gap.what + " (" + gap.reason + ").");
-    gaps_.push_back(gap.what + " (" + gap.reason + ")");
   }
 }
 
@@ -195,7 +194,10 @@ void AgentRunner::WriteStatus(bool stopped) {
   record.startTime = startTime_;
   record.updateTime = CurrentUnixTime();
   record.version = AgentVersionText();
-  record.notWatched = gaps_;
+  // The gaps as they are now: members come back and others start failing.
+  for (const WatchGap& gap : tree_->CurrentGaps()) {
+    record.notWatched.push_back(gap.what + " (" + gap.reason + ")");
+  }
   record.monitors = tree_->MonitorRecords();
   for (MonitorRecord& monitor : record.monitors) {
     if (stopped && monitor.state != MonitorState::kFailed) monitor.state = MonitorState::kStopped;

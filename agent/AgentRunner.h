@@ -69,7 +69,6 @@ class AgentRunner {
   EventSink events_;
   std::function<void(int)> endProcess_;
   int64_t startTime_ = 0;
-  std::vector<std::string> gaps_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -3,7 +3,8 @@
 // The seam between the agent's run loop and the monitor tree it drives. The
 // run loop knows nothing of monitor classes: it builds the tree through a
 // factory, then calls these operations from its main thread (Start, Stop,
-// RunOnce, SavePopulation) and from its status thread (MonitorRecords).
+// RunOnce, SavePopulation) and from its status thread (MonitorRecords,
+// CurrentGaps).
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,9 @@ class AgentTree {
   // What cannot be watched on this host (missing folders, unreadable
   // sources); the run goes on without them.
   virtual std::vector<WatchGap> Preflight() = 0;
+  // What cannot be watched now: the preflight's gaps as they stand, less
+  // what came back since, plus what started failing. Any thread.
+  virtual std::vector<WatchGap> CurrentGaps() = 0;
   // Starts the monitors' jobs and watchers. Throws std::exception (or the
   // library's Exception) when the tree cannot start.
   virtual void Start() = 0;

@@ -90,12 +90,26 @@ class HostAgentTree : public AgentTree {
   std::vector<WatchGap> Preflight() override {
     std::vector<WatchGap> gaps = FindSourceGaps(configuration_, userHome_);
     // The source sets go on telling when a member stops or starts being
-    // readable; what the preflight told is not told again.
-    std::vector<std::string> told;
-    for (const WatchGap& gap : gaps) told.push_back(gap.what);
-    InformationProviderFactory::Instance().Register(SourceSetProvider(events_, told));
-    AddHostGaps(configuration_, &gaps);
-    if (!replay_) AddWatchGaps(&gaps);
+    // readable; what the preflight told is not told again. The copy kept
+    // here shares their memory.
+    sources_ = std::make_unique<SourceSetProvider>(events_, gaps);
+    InformationProviderFactory& factory = InformationProviderFactory::Instance();
+    factory.Register(*sources_);
+    // The monitors ask the registered copy. One registered by a tree made
+    // earlier in this process is taken over, so that it tells this tree.
+    InformationProvider* registered = factory.GetProvider(String("SourceSets"));
+    if (auto* earlier = dynamic_cast<SourceSetProvider*>(registered)) *earlier = *sources_;
+    otherGaps_.clear();
+    AddHostGaps(configuration_, &otherGaps_);
+    if (!replay_) AddWatchGaps(&otherGaps_);
+    gaps.insert(gaps.end(), otherGaps_.begin(), otherGaps_.end());
+    return gaps;
+  }
+
+  std::vector<WatchGap> CurrentGaps() override {
+    std::vector<WatchGap> gaps;
+    if (sources_ != nullptr) gaps = sources_->Gaps();
+    gaps.insert(gaps.end(), otherGaps_.begin(), otherGaps_.end());
     return gaps;
   }
 
@@ -350,6 +364,9 @@ class HostAgentTree : public AgentTree {
   EventSink events_;
   std::string userHome_;
   std::unique_ptr<SystemMonitor> system_;
+  // Set by Preflight, before the status thread starts; only read after.
+  std::unique_ptr<SourceSetProvider> sources_;
+  std::vector<WatchGap> otherGaps_;  // the preflight's gaps beside the source sets
   bool started_ = false;
   bool replay_ = false;
   // The held copies a replay cycles through, in PrepareReplay's order.

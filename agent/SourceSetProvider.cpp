@@ -44,10 +44,17 @@ void AddAll(const List<NewString>& items, const std::string& prefix,
 
 }  // namespace
 
-SourceSetProvider::SourceSetProvider(EventSink events, const std::vector<std::string>& knownGaps)
+SourceSetProvider::SourceSetProvider(EventSink events, const std::vector<WatchGap>& knownGaps)
     : events_(std::move(events)), memory_(std::make_shared<Memory>()) {
   SetName("SourceSets");
-  memory_->failing.insert(knownGaps.begin(), knownGaps.end());
+  for (const WatchGap& gap : knownGaps) memory_->failing.emplace(gap.what, gap.reason);
+}
+
+std::vector<WatchGap> SourceSetProvider::Gaps() const {
+  std::lock_guard<std::mutex> lock(memory_->mutex);
+  std::vector<WatchGap> gaps;
+  for (const auto& [what, reason] : memory_->failing) gaps.push_back({what, reason});
+  return gaps;
 }
 
 std::string SourceSetProvider::MakeParameters(const std::string& name,
@@ -81,7 +88,7 @@ void SourceSetProvider::Note(const std::string& what, const std::string& failure
   {
     std::lock_guard<std::mutex> lock(memory_->mutex);
     changed = failure.empty() ? memory_->failing.erase(what) > 0
-                              : memory_->failing.insert(what).second;
+                              : memory_->failing.emplace(what, failure).second;
   }
   if (!changed || !events_) return;
   events_(failure.empty() ? "Now watched: " + what + "."

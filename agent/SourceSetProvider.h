@@ -17,15 +17,17 @@
 // cannot be read is left out of the list instead of failing the whole cycle,
 // with one event-log line when it starts failing ("Not watched: ...") and
 // one when it comes back ("Now watched: ..."). Copies share that memory, so
-// the copy the factory keeps and the agent's own tell the same story.
+// the copy the factory keeps and the agent's own tell the same story, and
+// Gaps gives the members not read now.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "agent/AgentTree.h"
 #include "monitoring/InformationProvider.h"
 
 namespace kw::agent {
@@ -34,13 +36,17 @@ class SourceSetProvider : public InformationProvider {
  public:
   using EventSink = std::function<void(const std::string&)>;
 
-  // Members in knownGaps (as "folder '<path>'" or "location '<path>'") were
-  // already reported as not watched.
-  SourceSetProvider(EventSink events, const std::vector<std::string>& knownGaps);
+  // Members in knownGaps (named "folder '<path>'" or "location '<path>'")
+  // were already reported as not watched.
+  SourceSetProvider(EventSink events, const std::vector<WatchGap>& knownGaps);
   SourceSetProvider* Clone() const override { return new SourceSetProvider(*this); }
 
   using InformationProvider::Get;
   List<NewString> Get(const NewString& item, const AttributeList& parameters) override;
+
+  // The members not read now, by name, each with the reason told when it
+  // started failing. Any thread.
+  std::vector<WatchGap> Gaps() const;
 
   // The monitor's parameters text: the attribute name ("Directories" or
   // "Locations") holding the serialized list of paths.
@@ -54,7 +60,7 @@ class SourceSetProvider : public InformationProvider {
  private:
   struct Memory {
     std::mutex mutex;
-    std::set<std::string> failing;
+    std::map<std::string, std::string> failing;  // name -> reason
   };
   // Tells the event log when a member's state changed.
   void Note(const std::string& what, const std::string& failure);

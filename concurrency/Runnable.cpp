@@ -7,13 +7,23 @@
 
 namespace kw {
 
+bool Runnable::StoppedAsAsked(const Exception& failure) const {
+  // A thread stopped by force may be gone with its owner: leave it alone.
+  return Thread::IsShutDown(failure) && !platform::ThisThread::TerminationRequested() &&
+         thread_ != nullptr && !thread_->IsRunning();
+}
+
 void Runnable::Activate() {
   try {
     Run();
   } catch (const Exception& failure) {
-    ReportFailure(String("Error ocurred while running a child thread in Runnable::Activate(). "
-                         "Stack trace follows: ") +
-                  failure.StackTrace(","));
+    // A wait ended by the stop this thread was asked for is how a worker
+    // ends, not a failure.
+    if (!StoppedAsAsked(failure)) {
+      ReportFailure(String("Error ocurred while running a child thread in Runnable::Activate(). "
+                           "Stack trace follows: ") +
+                    failure.StackTrace(","));
+    }
   } catch (...) {
     ReportFailure(
         "Unidentified error ocurred while running a child thread in Runnable::Activate().");

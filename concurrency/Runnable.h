@@ -7,6 +7,7 @@
 
 namespace kw {
 
+class Exception;
 class Thread;
 
 class Runnable {
@@ -24,9 +25,12 @@ class Runnable {
   // thread in Runnable::Activate(). Stack trace follows: " + the stack trace,
   // or "Unidentified error ocurred while running a child thread in
   // Runnable::Activate()."), then signals the recorded thread's stop event so
-  // that its IsRunning turns false. Never throws. When the thread was stopped
-  // by force (Thread::Stop) in the meantime, it returns without touching this
-  // object, which its owner may have destroyed.
+  // that its IsRunning turns false. Never throws. The shut-down
+  // ThreadException of a wait, once the thread was asked to stop (its stop
+  // event signalled), is how a stopped worker ends: it is not reported. When
+  // the thread was stopped by force (Thread::Stop) in the meantime, it
+  // returns without touching this object, which its owner may have
+  // destroyed.
   void Activate();
   // Records the thread that runs this runnable (not owned).
   void SetThread(Thread* thread) { thread_ = thread; }
@@ -34,6 +38,9 @@ class Runnable {
 
  protected:
   Thread* thread_ = nullptr;
+
+ private:
+  bool StoppedAsAsked(const Exception& failure) const;
 };
 
 }  // namespace kw

@@ -14,4 +14,6 @@ Thread* Thread::NewThread(Runnable* runnable) { return new Win32Thread(runnable)
 
 Thread* Thread::CurrentThread() { return Win32Thread::WrapCurrentThread(); }
 
+bool Thread::IsShutDown(const Exception& failure) { return Win32Thread::IsShutDown(failure); }
+
 }  // namespace kw

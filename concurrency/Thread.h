@@ -30,6 +30,7 @@
 
 namespace kw {
 
+class Exception;
 class Runnable;
 
 enum THREAD_PRIORITY { PRIORITY_HIGH = 0, PRIORITY_NORMAL = 1, PRIORITY_LOW = 2 };
@@ -64,6 +65,10 @@ class Thread {
   static Thread* NewThread();
   static Thread* NewThread(Runnable* runnable);
   static Thread* CurrentThread();
+  // Whether failure began as the ThreadException of a wait ended by a
+  // shut-down request (the stop event or processEnding), however many
+  // wrappers were put around it on the way.
+  static bool IsShutDown(const Exception& failure);
 
   // This thread's stop event (signalled by Runnable::Activate at the end and
   // by a job that stops its worker).

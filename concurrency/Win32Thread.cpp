@@ -53,6 +53,12 @@ Win32Thread* Win32Thread::WrapCurrentThread() {
   return wrapper;
 }
 
+bool Win32Thread::IsShutDown(const Exception& failure) {
+  const Exception* origin = &failure;
+  while (origin->GetCause() != nullptr) origin = origin->GetCause();
+  return origin->GetType() == "ThreadException" && origin->GetMessage() == kShutDown;
+}
+
 void Win32Thread::Start() {
   if (runnable_ != nullptr) runnable_->SetThread(this);
   Runnable* runnable = runnable_;

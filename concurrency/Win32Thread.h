@@ -15,6 +15,8 @@
 
 namespace kw {
 
+class Exception;
+
 class Win32Thread : public Thread {
  public:
   Win32Thread() = default;
@@ -67,6 +69,9 @@ class Win32Thread : public Thread {
 
   // A wrapper of the calling thread, owned by the caller.
   static Win32Thread* WrapCurrentThread();
+  // Whether failure began (at the end of its chain of causes) as the
+  // shut-down ThreadException of a wait.
+  static bool IsShutDown(const Exception& failure);
 
  private:
   // The thread handle; it also holds the thread id.

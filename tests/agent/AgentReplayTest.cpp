@@ -27,6 +27,7 @@ class ReplayTree : public agent::AgentTree {
   int saves = 0;
 
   std::vector<agent::WatchGap> Preflight() override { return {{"folder '/x'", "gone"}}; }
+  std::vector<agent::WatchGap> CurrentGaps() override { return {}; }
   void Start() override { calls.push_back("Start"); }
   bool Stop() override { return true; }
   std::vector<agent::CycleOutcome> RunOnce() override { return {}; }

@@ -17,7 +17,8 @@ using namespace kw::test;
 // A tree that records what the runner asks of it.
 class FakeTree : public agent::AgentTree {
  public:
-  std::vector<agent::WatchGap> gaps;
+  std::vector<agent::WatchGap> gaps;    // the preflight's
+  std::vector<agent::WatchGap> current;  // as they stand since the preflight
   std::function<void()> onStart;
   bool failStart = false;
   bool workersEnd = true;
@@ -26,7 +27,11 @@ class FakeTree : public agent::AgentTree {
   std::vector<std::string> calls;
   agent::MonitorRecord aggregation;
 
-  std::vector<agent::WatchGap> Preflight() override { return gaps; }
+  std::vector<agent::WatchGap> Preflight() override {
+    current = gaps;
+    return gaps;
+  }
+  std::vector<agent::WatchGap> CurrentGaps() override { return current; }
   void Start() override {
     calls.push_back("Start");
     if (failStart) throw std::runtime_error("no worker");
@@ -117,6 +122,21 @@ TEST_F(AgentRunnerTest, SignalDuringStartStopsWhenStartReturns) {
   agent::RunStatusCommand(home_.Path().string(), &out);
   EXPECT_NE(out.find("Running Processes           stopped"), std::string::npos) << out;
   EXPECT_NE(out.find("folder '/gone' (No such file or directory)"), std::string::npos);
+}
+
+// The status lists the gaps as they are, not as the preflight found them.
+TEST_F(AgentRunnerTest, StatusListsTheGapsOfNow) {
+  auto runner = MakeRunner();
+  tree_->gaps = {{"folder '/late'", "No such file or directory"}};
+  tree_->onStart = [this, &runner] {
+    tree_->current = {{"location '/doomed'", "Permission denied"}};
+    runner->OnSignal(SIGTERM);
+  };
+  EXPECT_EQ(runner->Run(), 0);
+  std::string out;
+  agent::RunStatusCommand(home_.Path().string(), &out);
+  EXPECT_NE(out.find("location '/doomed' (Permission denied)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("/late"), std::string::npos) << out;
 }
 
 TEST_F(AgentRunnerTest, HangUpReopensAndSecondSignalForcesTheStop) {

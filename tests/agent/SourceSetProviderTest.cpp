@@ -80,7 +80,7 @@ TEST_F(SourceSetProviderTest, RegistrySetPrefixesEachValueWithItsDirectory) {
 TEST_F(SourceSetProviderTest, KnownGapsAreNotToldAgainAndCopiesShareTheMemory) {
   const std::string gone = (directory_.Path() / "gone").string();
   agent::SourceSetProvider told([this](const std::string& line) { events_.push_back(line); },
-                                {agent::SourceSetProvider::FolderName(gone)});
+                                {{agent::SourceSetProvider::FolderName(gone), "gone"}});
   std::unique_ptr<agent::SourceSetProvider> copy(told.Clone());
   AttributeList parameters;
   parameters.Add(Attribute(
@@ -128,6 +128,44 @@ TEST(SourceSetRegistrationTest, PreflightRegistersTheProvider) {
                            nullptr));
   provider->Get(NewString("Folder Set Contents"), parameters);
   EXPECT_TRUE(events->empty());
+}
+
+// The tree's gaps follow the source sets: a member that comes back leaves
+// them, one that starts failing joins them with its reason.
+TEST(SourceSetRegistrationTest, CurrentGapsFollowTheSourceSets) {
+  TemporaryDirectory directory;
+  const std::string late = (directory.Path() / "late").string();
+  const std::string doomed = (directory.Path() / "doomed").string();
+  fs::create_directory(doomed);
+  agent::AgentConfiguration configuration = agent::DefaultAgentConfiguration();
+  configuration.folders = {late, doomed};
+  for (agent::LeafSetting& leaf : configuration.leaves) {
+    leaf.enabled = leaf.label == "Windows Folder";
+  }
+  auto events = std::make_shared<std::vector<std::string>>();
+  auto tree = agent::MakeHostAgentTree(configuration, directory.Path().string(),
+                                       [events](const std::string& line) { events->push_back(line); });
+  ASSERT_EQ(tree->Preflight().size(), 1u);
+  std::vector<agent::WatchGap> gaps = tree->CurrentGaps();
+  ASSERT_EQ(gaps.size(), 1u);
+  EXPECT_EQ(gaps[0].what, "folder '" + late + "'");
+  EXPECT_EQ(gaps[0].reason, "No such file or directory");
+
+  fs::create_directory(late);
+  fs::remove(doomed);
+  AttributeList parameters;
+  parameters.Add(Attribute(agent::FromStandard(agent::SourceSetProvider::MakeParameters(
+                               "Directories", configuration.folders)),
+                           nullptr));
+  InformationProviderFactory::Instance()
+      .GetProvider(String("SourceSets"))
+      ->Get(NewString("Folder Set Contents"), parameters);
+  ASSERT_EQ(events->size(), 2u);
+  EXPECT_EQ((*events)[0], "Now watched: folder '" + late + "'.");
+  gaps = tree->CurrentGaps();
+  ASSERT_EQ(gaps.size(), 1u);
+  EXPECT_EQ(gaps[0].what, "folder '" + doomed + "'");
+  EXPECT_EQ((*events)[1], "Not watched: folder '" + doomed + "' (" + gaps[0].reason + ").");
 }
 
 // A host without login records: a gap, not a failure.

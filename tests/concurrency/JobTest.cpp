@@ -191,13 +191,9 @@ TEST_F(JobTest, ACycleWaitingOnItsWorkerEndsWhenStopped) {
   job.Stop();
   EXPECT_FALSE(job.IsRunning());
   EXPECT_EQ(static_cast<int>(job.GetRunCount()), 0);
-  const std::string log = EventLog();
-  EXPECT_NE(log.find("Error ocurred while running a child thread in Runnable::Activate(). Stack "
-                     "trace follows: Exception  -  Error ocurred in Job::Run().,ThreadException  "
-                     "-  During a call to Win32Thread::WaitForEvent(), the system has indicated "
-                     "that this thread needs to shut down."),
-            std::string::npos)
-      << log;
+  // The stop was asked for: the worker ends without a failure report.
+  EXPECT_TRUE(job.GetDoneEvent().IsSignalled());
+  EXPECT_EQ(EventLog(), "");
 }
 
 TEST_F(JobTest, FailuresOfTheLoopAreLoggedWithTheirCause) {

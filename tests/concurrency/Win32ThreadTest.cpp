@@ -110,6 +110,71 @@ TEST_F(Win32ThreadTest, WhatEscapesTheRunnableIsReportedAndTheThreadStops) {
   }
 }
 
+// Runs a function of the thread that runs it.
+class SelfTask : public Runnable {
+ public:
+  explicit SelfTask(std::function<void(Thread& self)> body) : body_(std::move(body)) {}
+  void Run() override { body_(*GetThread()); }
+
+ private:
+  std::function<void(Thread& self)> body_;
+};
+
+// A thread asked to stop ends its wait with the shut-down exception: that is
+// how it ends, not a failure. Anything else still is one.
+TEST_F(Win32ThreadTest, TheShutDownOfAStopThatWasAskedForIsNotReported) {
+  Event never;
+  const auto wait = [&never](Thread& self) { self.WaitForEvent(never, test::kGenerousWait); };
+  struct Case {
+    const char* name;
+    bool stopAsked;
+    std::function<void(Thread& self)> body;
+    std::string reported;
+  } cases[] = {
+      {"stop asked", true, wait, ""},
+      {"stop asked, wrapped on the way", true,
+       [&wait](Thread& self) {
+         try {
+           wait(self);
+         } catch (const Exception& shutDown) {
+           IOException failure("cycle ended");
+           failure += shutDown;
+           throw failure;
+         }
+       },
+       ""},
+      {"stop asked, another failure", true,
+       [&wait](Thread& self) {
+         try {
+           wait(self);
+         } catch (const Exception&) {
+           throw IOException("cleanup failed");
+         }
+       },
+       "Error ocurred while running a child thread in Runnable::Activate(). Stack trace follows: "
+       "IOException  -  cleanup failed\n"},
+      {"not asked, another thread's shut-down", false,
+       [&never](Thread&) {
+         ThreadPointer other(Thread::NewThread());
+         other->GetStopEvent().Activate();
+         other->WaitForEvent(never, test::kGenerousWait);
+       },
+       std::string("Error ocurred while running a child thread in Runnable::Activate(). Stack "
+                   "trace follows: ") +
+           kShutDown + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FailureRecord failures;
+    SelfTask task(c.body);
+    ThreadPointer thread(Thread::NewThread(&task));
+    thread->Start();
+    if (c.stopAsked) thread->GetStopEvent().Activate();
+    thread.reset();  // joins: the report, if any, is made
+    EXPECT_EQ(failures.Text(), c.reported);
+  }
+}
+
 TEST_F(Win32ThreadTest, AThreadWithoutRunnableEndsAtOnce) {
   ThreadPointer thread(Thread::NewThread());
   thread->Start();

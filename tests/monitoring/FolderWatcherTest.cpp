@@ -59,10 +59,10 @@ TEST_F(FolderWatcherTest, ACreatedFileCallsTheListenerAndStopEndsTheWaitAtOnce) 
   });
   watcher.Stop();
   EXPECT_FALSE(watcher.IsRunning());
-  // The worker left its wait through the stop event, not by force.
-  EXPECT_NE(EventLog().find("the system has indicated that this thread needs to shut down"),
-            std::string::npos)
-      << EventLog();
+  // The worker left its wait through the stop event, not by force, and
+  // quietly: a stop that was asked for is no failure.
+  EXPECT_TRUE(watcher.GetDoneEvent().IsSignalled());
+  EXPECT_EQ(EventLog().find("Error ocurred"), std::string::npos) << EventLog();
   EXPECT_EQ(EventLog().find("WAIT_FAILED"), std::string::npos);
 }
 

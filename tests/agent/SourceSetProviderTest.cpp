@@ -154,7 +154,7 @@ TEST(SourceSetRegistrationTest, CurrentGapsFollowTheSourceSets) {
   fs::create_directory(late);
   fs::remove(doomed);
   AttributeList parameters;
-  parameters.Add(Attribute(agent::FromStandard(agent::SourceSetProvider::MakeParameters(
+  parameters.Add(Attribute(TextOf(agent::SourceSetProvider::MakeParameters(
                                "Directories", configuration.folders)),
                            nullptr));
   InformationProviderFactory::Instance()

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "agent/AgentConfiguration.h"
 #include "agent/AgentTree.h"

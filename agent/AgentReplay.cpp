@@ -15,6 +15,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/HostRoot.h"
+#include "platform/NetworkSocket.h"
 #include "platform/ProcessClock.h"
 #include "platform/ProcessIdentity.h"
 
@@ -63,7 +64,9 @@ std::string Shown(const std::string& text) {
   return text.size() > 80 ? shown + "..." : shown;
 }
 
-// Restores the process clock and the host root when the replay ends.
+// Restores the process clock, the host root and name lookups when the
+// replay ends. Name lookups are off meanwhile: they would ask name servers
+// off the host about the recorded host's peers; those keep their addresses.
 class ReplayScope {
  public:
   explicit ReplayScope(const std::string& root) : root_(root) {}
@@ -71,6 +74,7 @@ class ReplayScope {
 
  private:
   platform::ScopedHostRoot root_;
+  platform::ScopedNoNameLookups noLookups_;
 };
 
 }  // namespace

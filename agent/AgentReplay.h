@@ -16,8 +16,8 @@
 // order, then the aggregation monitor; "CYCLE SCORE" goes to out, SCORE
 // being the aggregation monitor's rating as its log row shows it. No job,
 // watcher or thread of the replay's own runs, and nothing is sent off the
-// host: no daily restart, trainer schedule, updater, community monitor or
-// alert mail. The population is saved every 1000 cycles and at the end.
+// host: no daily restart, trainer schedule, updater, community monitor,
+// alert mail or name lookup (peers keep their addresses). The population is saved every 1000 cycles and at the end.
 // A step that fails, prints anything else, goes back in time or outlasts
 // its time limit stops the replay (the population saved) with exit code 1.
 

@@ -18,6 +18,7 @@
 #include "platform/NetworkSocket.h"
 #include "platform/ProcessClock.h"
 #include "platform/ProcessIdentity.h"
+#include "platform/TcpTable.h"
 
 namespace kw::agent {
 namespace {
@@ -187,6 +188,9 @@ bool AgentReplay::Prepare(std::ostream& err) {
 
 std::string AgentReplay::RunMonitors(uint64_t cycle) {
   const size_t aggregation = monitors_.size() - 1;
+  // The recorded host stands still within a cycle: its leaves share one
+  // read of the TCP table.
+  const platform::TcpTableSnapshot oneTcpTable;
   auto start = Clock::now();
   for (size_t i = 0; i < aggregation; ++i) {
     if (failed_[i]) continue;

@@ -17,10 +17,12 @@
 #include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/HostRoot.h"
+#include "platform/NetworkSocket.h"
 #include "platform/ProcessClock.h"
 #include "platform/ProcessExit.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/SignalWaiter.h"
+#include "platform/TcpTable.h"
 
 namespace kw::agent {
 namespace {
@@ -80,7 +82,9 @@ std::string Shown(const std::string& text) {
   return text.size() > 80 ? shown + "..." : shown;
 }
 
-// Restores the process clock and the host root when the replay ends.
+// Restores the process clock, the host root and name lookups when the
+// replay ends. Name lookups are off meanwhile: they would ask name servers
+// off the host about the recorded host's peers; those keep their addresses.
 class ReplayScope {
  public:
   explicit ReplayScope(const std::string& root) : root_(root) {}
@@ -88,6 +92,7 @@ class ReplayScope {
 
  private:
   platform::ScopedHostRoot root_;
+  platform::ScopedNoNameLookups noLookups_;
 };
 
 }  // namespace
@@ -232,6 +237,9 @@ bool AgentReplay::Prepare(std::ostream& err) {
 
 std::string AgentReplay::RunMonitors(uint64_t cycle) {
   const size_t aggregation = monitors_.size() - 1;
+  // The recorded host stands still within a cycle: its leaves share one
+  // read of the TCP table.
+  const platform::TcpTableSnapshot oneTcpTable;
   auto start = Clock::now();
   for (size_t i = 0; i < aggregation; ++i) {
     if (failed_[i]) continue;

@@ -16,8 +16,9 @@
 // order, then the aggregation monitor; "CYCLE SCORE" goes to out, SCORE
 // being the aggregation monitor's rating as its log row shows it. No job,
 // watcher or thread of the replay's own runs, and nothing is sent off the
-// host: no daily restart, trainer schedule, updater, community monitor or
-// alert mail. The population is saved every 1000 cycles and at the end.
+// host: no daily restart, trainer schedule, updater, community monitor,
+// alert mail or name lookup (peers keep their addresses). The population is
+// saved every 1000 cycles and at the end.
 // SIGTERM or SIGINT ends the replay after its cycle (a step under way is
 // ended) with the usual end and exit code 0; a second one during that stop
 // ends the process at once with 128 + N.

@@ -43,7 +43,9 @@
 #include "agent/HostAgentTree.h"
 #include "bench/RatioReporter.h"
 #include "platform/HostRoot.h"
+#include "platform/NetworkSocket.h"
 #include "platform/ProcessClock.h"
+#include "platform/TcpTable.h"
 
 namespace {
 
@@ -131,6 +133,7 @@ std::map<std::string, Clock::duration> ReplayByMonitor(const fs::path& work,
     std::exit(1);
   }
   kw::platform::ScopedHostRoot host(root);
+  const kw::platform::ScopedNoNameLookups noLookups;  // as the replay runs
   auto tree = kw::agent::MakeHostAgentTree(kw::agent::DefaultAgentConfiguration(), home,
                                            [](const std::string&) {});
   *order = tree->PrepareReplay();
@@ -140,6 +143,7 @@ std::map<std::string, Clock::duration> ReplayByMonitor(const fs::path& work,
     const std::string line = Step(plan, root);
     if (line.empty()) break;
     kw::platform::ProcessClock::SetVirtualSeconds(std::stoll(line.substr(line.find(' ') + 1)));
+    const kw::platform::TcpTableSnapshot oneTcpTable;  // as the replay's cycle holds one
     for (size_t i = 0; i < order->size(); ++i) {
       const Clock::time_point start = Clock::now();
       tree->RunReplayCycle(i);

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +19,8 @@
 namespace kw::platform {
 
 namespace {
+
+std::atomic<bool> nameLookupsEnabled{true};
 
 // The one errno mapper of this file: the failure code of a call that
 // returned result (0 when it did not fail).
@@ -57,6 +60,7 @@ class AddressList {
     if (list_ != nullptr) freeaddrinfo(list_);
   }
   int Look(const std::string& host, int family, int flags) {
+    if (!NameLookupsEnabled()) return EAI_NONAME;
     if (FaultDue(FAULT_NAME_RESOLUTION)) return EAI_FAIL;
     addrinfo hints{};
     hints.ai_family = family;
@@ -148,6 +152,7 @@ int ResolveIPv4(const std::string& host, std::string* dotted) {
 }
 
 int ReverseLookupAddress(const std::string& address, std::string* name) {
+  if (!NameLookupsEnabled()) return EAI_NONAME;
   if (FaultDue(FAULT_NAME_RESOLUTION)) return EAI_FAIL;
   sockaddr_storage storage{};
   socklen_t length;
@@ -169,6 +174,12 @@ int ReverseLookupAddress(const std::string& address, std::string* name) {
   *name = host;
   return 0;
 }
+
+void SetNameLookupsEnabled(bool enabled) {
+  nameLookupsEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool NameLookupsEnabled() { return nameLookupsEnabled.load(std::memory_order_relaxed); }
 
 int CanonicalName(const std::string& host, std::string* name) {
   AddressList addresses;

@@ -44,6 +44,26 @@ int ReverseLookupAddress(const std::string& address, std::string* name);
 // The canonical name of host.
 int CanonicalName(const std::string& host, std::string* name);
 
+// Whether the name lookups above may run (on by default). Off, each fails at
+// once with EAI_NONAME, as a lookup without an answer does, and asks no name
+// server: a replay of a recorded host turns them off, for it sends nothing
+// off the host (and this machine's name servers do not know the recorded
+// host's peers). Process-wide.
+void SetNameLookupsEnabled(bool enabled);
+bool NameLookupsEnabled();
+
+// Name lookups off for a scope; the destructor restores the former state.
+class ScopedNoNameLookups {
+ public:
+  ScopedNoNameLookups() : wereEnabled_(NameLookupsEnabled()) { SetNameLookupsEnabled(false); }
+  ~ScopedNoNameLookups() { SetNameLookupsEnabled(wereEnabled_); }
+  ScopedNoNameLookups(const ScopedNoNameLookups&) = delete;
+  ScopedNoNameLookups& operator=(const ScopedNoNameLookups&) = delete;
+
+ private:
+  bool wereEnabled_;
+};
+
 // Milliseconds since the system started, sleep included (CLOCK_BOOTTIME), on
 // the process clock (see ProcessClock).
 uint64_t UpTimeMilliseconds();

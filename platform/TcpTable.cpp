@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -154,6 +155,22 @@ std::unordered_map<uint64_t, SocketOwner> SocketOwners(const std::unordered_set<
   return owners;
 }
 
+// The outcome of the first read under the live TcpTableSnapshot.
+struct Snapshot {
+  std::mutex lock;
+  bool open = false;
+  bool taken = false;
+  std::string path;  // /proc/net/tcp under the host root of the read
+  int error = 0;
+  std::string badLine;
+  std::vector<TcpTableRow> rows;
+};
+
+Snapshot& TheSnapshot() {
+  static Snapshot snapshot;
+  return snapshot;
+}
+
 auto SortKey(const TcpTableRow& row) {
   return std::tie(row.printedAsIPv6, row.localBytes, row.localPort, row.remoteBytes,
                   row.remotePort);
@@ -204,7 +221,9 @@ bool ParseOutRequests(std::string_view text, uint64_t* count) {
   return false;
 }
 
-int ReadTcpTable(std::vector<TcpTableRow>* rows, std::string* badLine) {
+namespace {
+
+int ReadTcpTableNow(std::vector<TcpTableRow>* rows, std::string* badLine) {
   rows->clear();
   std::string text;
   if (int error = ReadWholeFile(HostPath("/proc/net/tcp"), &text); error != 0) return error;
@@ -229,6 +248,41 @@ int ReadTcpTable(std::vector<TcpTableRow>* rows, std::string* badLine) {
     return SortKey(a) < SortKey(b);
   });
   return 0;
+}
+
+}  // namespace
+
+int ReadTcpTable(std::vector<TcpTableRow>* rows, std::string* badLine) {
+  Snapshot& snapshot = TheSnapshot();
+  std::unique_lock<std::mutex> guard(snapshot.lock);
+  if (!snapshot.open) {
+    guard.unlock();
+    return ReadTcpTableNow(rows, badLine);
+  }
+  std::string path = HostPath("/proc/net/tcp");
+  if (!snapshot.taken || snapshot.path != path) {
+    snapshot.error = ReadTcpTableNow(&snapshot.rows, &snapshot.badLine);
+    snapshot.path = std::move(path);
+    snapshot.taken = true;
+  }
+  *rows = snapshot.rows;
+  if (snapshot.error == EINVAL) *badLine = snapshot.badLine;
+  return snapshot.error;
+}
+
+TcpTableSnapshot::TcpTableSnapshot() {
+  Snapshot& snapshot = TheSnapshot();
+  const std::lock_guard<std::mutex> guard(snapshot.lock);
+  snapshot.open = true;
+  snapshot.taken = false;
+}
+
+TcpTableSnapshot::~TcpTableSnapshot() {
+  Snapshot& snapshot = TheSnapshot();
+  const std::lock_guard<std::mutex> guard(snapshot.lock);
+  snapshot.open = false;
+  snapshot.taken = false;
+  snapshot.rows.clear();
 }
 
 int ReadOutRequests(uint64_t* count) {

@@ -63,6 +63,20 @@ bool ParseOutRequests(std::string_view text, uint64_t* count);
 // /proc/net/tcp, or EINVAL with *badLine for malformed text.
 int ReadTcpTable(std::vector<TcpTableRow>* rows, std::string* badLine);
 
+// One read of the table for every reader of one moment: while an object of
+// this class lives, ReadTcpTable gives each caller the outcome of the first
+// read made under it (for the same host root), so that the process
+// directories are scanned for socket owners once. A replay holds one for
+// each cycle, in which the recorded host stands still; a live run holds
+// none, for its readers run apart in time. Not nested.
+class TcpTableSnapshot {
+ public:
+  TcpTableSnapshot();
+  ~TcpTableSnapshot();
+  TcpTableSnapshot(const TcpTableSnapshot&) = delete;
+  TcpTableSnapshot& operator=(const TcpTableSnapshot&) = delete;
+};
+
 // OutRequests from /proc/net/snmp: 0, the errno of an unreadable file, or
 // EINVAL when the count is missing.
 int ReadOutRequests(uint64_t* count);

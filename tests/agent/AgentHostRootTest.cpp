@@ -5,9 +5,18 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
+#include "agent/AgentConfiguration.h"
+#include "agent/AgentReplay.h"
+#include "agent/AgentTree.h"
+#include "platform/Environment.h"
+#include "platform/FaultInjection.h"
+#include "platform/NetworkSocket.h"
+#include "platform/ProcessIdentity.h"
 #include "serialization/AttributeList.h"
 #include "serialization/ParserFactory.h"
 #include "platform/SignalWaiter.h"
@@ -15,6 +24,7 @@
 #include "tests/testing/Await.h"
 #include "tests/testing/HostFixture.h"
 #include "tests/testing/LoopbackListener.h"
+#include "tests/testing/NameLookupProbe.h"
 #include "tests/testing/TemporaryDirectory.h"
 #include "tests/testing/TextTesting.h"
 
@@ -124,6 +134,38 @@ TEST_F(AgentHostRootTest, ReplayOfARecordedHistory) {
             -1);
   EXPECT_NE(TimeOf(rows, "System||\x01|Rating "), -1);  // alerts are logged
   EXPECT_EQ(outside.Accepted(), 0);                    // and never mailed
+}
+
+// A replay asks no name server about the recorded host's peers: they keep
+// their addresses in the rows, and name lookups are back on at the end.
+TEST_F(AgentHostRootTest, ReplayLooksUpNoPeerName) {
+  fs::create_directory(Root());
+  agent::ReplaySettings settings;
+  settings.configuration = agent::DefaultAgentConfiguration();
+  settings.home = Home();
+  settings.hostRoot = Root();
+  settings.step = Step();
+  std::ostringstream out, err;
+  // The replay sets the home's variable and the creation mask for this
+  // process: both are restored for the other tests.
+  const std::optional<std::string> oldHome = platform::EnvironmentValue("KESTRELWARD_HOME");
+  const unsigned oldMask = platform::SetFileCreationMask(077);
+  ScopedFault planned(FAULT_NAME_RESOLUTION);
+  const int code = agent::RunAgentReplay(settings, agent::DefaultAgentTreeFactory(),
+                                         [](const std::string&) {}, out, err);
+  EXPECT_TRUE(LookupFailureStillPlanned());
+  platform::SetFileCreationMask(oldMask);
+  if (oldHome) {
+    ::setenv("KESTRELWARD_HOME", oldHome->c_str(), 1);
+  } else {
+    ::unsetenv("KESTRELWARD_HOME");
+  }
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_TRUE(platform::NameLookupsEnabled());
+  const std::vector<LogLine> rows = Log("KestrelwardMonitoring.kwl");
+  EXPECT_EQ(TimeOf(rows, "TCP Connections||0.99|192.0.2.7:51000:/usr/sbin/sshd * "
+                         "2001:db8::99:40112:/usr/sbin/nginx|"),
+            kStart);
 }
 
 // One cycle over another root lists that root's processes, users and

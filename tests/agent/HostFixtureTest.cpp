@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Exception.h"
@@ -118,6 +119,22 @@ TEST_F(SmallScenarioTest, SocketRowsNameTheirOwnersAndKeepTheirAddresses) {
                       "0.0.0.0 4444 0.0.0.0 0 2 1400", "10.0.0.5 22 192.0.2.7 51000 5 1300",
                       "10.0.0.5 80 198.51.100.3 55310 11 0", ":: 22 :: 0 2 345",
                       "2001:db8::5 80 2001:db8::99 40112 5 640"}));
+}
+
+// The two socket items of one cycle share one read of the table and list
+// what separate reads list.
+TEST_F(SmallScenarioTest, SocketItemsUnderOneSnapshotListWhatSeparateReadsList) {
+  platform::ScopedHostRoot host(root_.string());
+  NetworkServicesProvider provider;
+  const auto items = [&provider] {
+    return std::make_pair(Texts(provider.Get("TCP Listening Sockets")),
+                          Texts(provider.Get("TCP Established Sockets")));
+  };
+  const auto separate = items();
+  const platform::TcpTableSnapshot snapshot;
+  EXPECT_EQ(items(), separate);
+  EXPECT_EQ(separate.first.size(), 4u);
+  EXPECT_EQ(separate.second.size(), 2u);
 }
 
 // One small host; each case leaves out one file and reads what it feeds.

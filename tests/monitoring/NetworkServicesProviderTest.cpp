@@ -23,7 +23,9 @@
 #include "platform/FaultInjection.h"
 #include "platform/HostInfo.h"
 #include "platform/HostRoot.h"
+#include "platform/NetworkSocket.h"
 #include "platform/UtmpLayout.h"
+#include "tests/testing/NameLookupProbe.h"
 #include "tests/testing/TemporaryDirectory.h"
 #include "tests/testing/TextTesting.h"
 
@@ -113,8 +115,7 @@ TEST(NetworkServicesProviderTest, AddressWithoutNameKeepsItsText) {
 }
 
 // A /proc/net of fixture rows: IPv6, IPv4-mapped and an owner path with ":".
-TEST(NetworkServicesProviderTest, EstablishedRowsAreSplitByFieldsNotAtColons) {
-  TemporaryDirectory root;
+void WriteEstablishedRows(const TemporaryDirectory& root) {
   const std::string heading =
       "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
   const std::string tail = " 00000000:00000000 00:00000000 00000000  1000        0 ";
@@ -131,6 +132,11 @@ TEST(NetworkServicesProviderTest, EstablishedRowsAreSplitByFieldsNotAtColons) {
   fs::create_symlink("socket:[5001]", process / "fd" / "3");
   fs::create_symlink("socket:[5002]", process / "fd" / "4");
   fs::create_symlink("socket:[5003]", process / "fd" / "5");
+}
+
+TEST(NetworkServicesProviderTest, EstablishedRowsAreSplitByFieldsNotAtColons) {
+  TemporaryDirectory root;
+  WriteEstablishedRows(root);
   platform::ScopedHostRoot fixture(root.Path().string());
 
   WinsockSocketImpl lookups;
@@ -149,6 +155,26 @@ TEST(NetworkServicesProviderTest, EstablishedRowsAreSplitByFieldsNotAtColons) {
                                        nameOf("127.0.0.2") + ":40000:/opt/app:v2/bin/server"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(items, expected);
+}
+
+// With name lookups off (a replay) no peer is looked up: each keeps its
+// address, as one without a reverse name does.
+TEST(NetworkServicesProviderTest, NameLookupsOffKeepEveryPeersAddress) {
+  TemporaryDirectory root;
+  WriteEstablishedRows(root);
+  platform::ScopedHostRoot fixture(root.Path().string());
+  NetworkServicesProvider provider;
+  ScopedFault planned(FAULT_NAME_RESOLUTION);
+  std::vector<std::string> items;
+  {
+    platform::ScopedNoNameLookups off;
+    items = Texts(provider.Get("TCP Established Sockets"));
+  }
+  std::sort(items.begin(), items.end());
+  EXPECT_EQ(items, (std::vector<std::string>{"127.0.0.1:50000:/opt/app:v2/bin/server",
+                                             "127.0.0.2:40000:/opt/app:v2/bin/server",
+                                             "2001:db8::2:50001:/opt/app:v2/bin/server"}));
+  EXPECT_TRUE(LookupFailureStillPlanned());
 }
 
 TEST(NetworkServicesProviderTest, UsersFromThePasswordFileAndUtmp) {

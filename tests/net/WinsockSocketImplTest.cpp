@@ -14,7 +14,9 @@
 #include "platform/FaultInjection.h"
 #include "platform/HostInfo.h"
 #include "platform/HostRoot.h"
+#include "platform/NetworkSocket.h"
 #include "tests/testing/LoopbackListener.h"
+#include "tests/testing/NameLookupProbe.h"
 #include "tests/testing/TemporaryDirectory.h"
 
 namespace kw {
@@ -285,6 +287,28 @@ TEST(WinsockSocketImplTest, ReverseLookupNamesLoopbackAndQuotesIPv6TextOnFailure
       EXPECT_EQ(Std(failure.GetMessage()), std::string("Invalid DNS lookup for : ") + address);
     }
   }
+}
+
+// With name lookups off every lookup fails as one without an answer does,
+// and none reaches the resolver (the planned failure stays unspent).
+TEST(WinsockSocketImplTest, NameLookupsOffAskNoResolver) {
+  WinsockSocketImpl socket;
+  const String host(platform::HostName().c_str());
+  {
+    ScopedFault planned(FAULT_NAME_RESOLUTION);
+    {
+      platform::ScopedNoNameLookups off;
+      EXPECT_THROW(socket.ReverseLookup(String("127.0.0.1")), IOException);
+      EXPECT_THROW(socket.Resolve(String("localhost")), IOException);
+      EXPECT_EQ(socket.GetHostInfo().Get(0).GetName(), host);
+    }
+    EXPECT_TRUE(platform::NameLookupsEnabled());
+    EXPECT_TRUE(LookupFailureStillPlanned());
+  }
+  // The probe itself tells a spent plan: a lookup with lookups on spends it.
+  ScopedFault planned(FAULT_NAME_RESOLUTION);
+  EXPECT_THROW(socket.ReverseLookup(String("127.0.0.1")), IOException);
+  EXPECT_FALSE(LookupFailureStillPlanned());
 }
 
 TEST(WinsockSocketImplTest, HostInfoNamesTheHostEvenWhenItsNameDoesNotResolve) {

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/HostRoot.h"
+#include "tests/testing/TemporaryDirectory.h"
+
 namespace kw {
 namespace {
+using namespace kw::test;
 
 using platform::ParseOutRequests;
 using platform::ParseTcpTable;
@@ -123,6 +129,66 @@ TEST(TcpTableTest, TheOutgoingCountIsReadFromTheIpColumns) {
     if (sample.found) {
       EXPECT_EQ(count, sample.count);
     }
+  }
+}
+
+// A root whose table holds one listener on port, owned by process 7.
+void WriteListener(const TemporaryDirectory& root, const std::string& port) {
+  std::filesystem::create_directories(root.Path() / "proc" / "7" / "fd");
+  std::filesystem::create_directories(root.Path() / "proc" / "net");
+  root.Write("proc/net/tcp", kHeading + Row("00000000:" + port, "00000000:0000", "0A", "900"));
+  std::error_code exists;
+  std::filesystem::create_symlink("socket:[900]", root.Path() / "proc" / "7" / "fd" / "3", exists);
+}
+
+std::vector<uint16_t> ListenerPorts() {
+  std::vector<TcpTableRow> rows;
+  std::string bad;
+  EXPECT_EQ(platform::ReadTcpTable(&rows, &bad), 0) << bad;
+  std::vector<uint16_t> ports;
+  for (const TcpTableRow& row : rows) {
+    EXPECT_EQ(row.pid, 7);
+    ports.push_back(row.localPort);
+  }
+  return ports;
+}
+
+// Under a snapshot every read gives the first read's table, of the same
+// root; without one, and under the next, the table is read anew.
+TEST(TcpTableTest, ASnapshotKeepsTheFirstReadOfItsRoot) {
+  TemporaryDirectory first, second;
+  WriteListener(first, "0016");
+  WriteListener(second, "0050");
+  platform::ScopedHostRoot host(first.Path().string());
+  {
+    const platform::TcpTableSnapshot snapshot;
+    EXPECT_EQ(ListenerPorts(), std::vector<uint16_t>{22});
+    WriteListener(first, "0019");
+    EXPECT_EQ(ListenerPorts(), std::vector<uint16_t>{22});
+    platform::ScopedHostRoot other(second.Path().string());
+    EXPECT_EQ(ListenerPorts(), std::vector<uint16_t>{80});
+  }
+  EXPECT_EQ(ListenerPorts(), std::vector<uint16_t>{25});
+  {
+    const platform::TcpTableSnapshot snapshot;
+    WriteListener(first, "0035");
+    EXPECT_EQ(ListenerPorts(), std::vector<uint16_t>{53});
+  }
+}
+
+// A failed read is kept as well: every reader of the moment sees it.
+TEST(TcpTableTest, ASnapshotKeepsAFailedRead) {
+  TemporaryDirectory root;
+  std::filesystem::create_directories(root.Path() / "proc" / "net");
+  root.Write("proc/net/tcp", kHeading + std::string("   0: garbage\n"));
+  platform::ScopedHostRoot host(root.Path().string());
+  const platform::TcpTableSnapshot snapshot;
+  for (int read = 0; read < 2; ++read) {
+    std::vector<TcpTableRow> rows;
+    std::string bad;
+    EXPECT_EQ(platform::ReadTcpTable(&rows, &bad), EINVAL);
+    EXPECT_EQ(bad, "   0: garbage");
+    WriteListener(root, "0016");
   }
 }
 

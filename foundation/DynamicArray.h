@@ -263,8 +263,11 @@ class DynamicArray : public Object, public Growable {
   static T* Allocate(unsigned n) {
     if (n == 0) return nullptr;
     if constexpr (kPlain) {
-      void* block = n > SIZE_MAX / sizeof(T) ? nullptr : std::calloc(n, sizeof(T));
+      // malloc and a fill rather than calloc: the allocator's per-thread
+      // cache serves malloc only, and these blocks are small and many.
+      void* block = n > SIZE_MAX / sizeof(T) ? nullptr : std::malloc(sizeof(T) * n);
       if (block == nullptr) ThrowAllocationFailure(n);
+      std::memset(block, 0, sizeof(T) * n);
       return static_cast<T*>(block);
     } else {
       try {

@@ -236,6 +236,9 @@ class DynamicArray : public Object, public Growable {
   void SetVolatile(bool isVolatile) { volatile_ = isVolatile; }
   // Number of allocated elements.
   unsigned Capacity() const { return size_; }
+  // Number of elements a copy takes over: all of them here; a list counts
+  // only those in use.
+  virtual unsigned ElementCount() const { return size_; }
   // The storage itself (null when nothing is allocated).
   T* Data() { return data_; }
   const T* Data() const { return data_; }

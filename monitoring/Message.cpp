@@ -35,16 +35,16 @@ Message::Message(const AttributeList& attributes) : AttributeList(attributes) {}
 
 Message::Message(const String& name, const String& value) : Message() { Set(name, value); }
 
-void Message::Set(const String& name, const String& value) {
+void Message::Set(const String& name, String value) {
   // A plain attribute already present takes the value in place, which is
   // what a replacement comes to, without a new object per change.
   const int index = OwnsSlots() ? IndexOf(name) : -1;
   Serializable* present = index < 0 ? nullptr : (*this)[index];
   if (present == nullptr || typeid(*present) != typeid(Attribute)) {
-    Add(name, value, true);
+    Add(name, std::move(value), true);
     return;
   }
-  static_cast<Attribute*>(present)->SetValue(value);
+  static_cast<Attribute*>(present)->SetValue(std::move(value));
   SetPosition(index);
 }
 

@@ -10,26 +10,24 @@ namespace kw {
 
 namespace {
 
-struct Default {
-  String name;
-  String value;
-};
-
-// The five defaults, made once: a new message copies them.
-const Default (&Defaults())[5] {
-  static const Default defaults[] = {{Message::kVersion, "1.0"},
-                                     {Message::kType, "Default"},
-                                     {Message::kTo, String()},
-                                     {Message::kFrom, String()},
-                                     {Message::kBody, String()}};
+// The five defaults, in place once: a new message is a copy of them, which
+// takes neither a search nor a growth of the list per attribute.
+const AttributeList& Defaults() {
+  static const AttributeList defaults = [] {
+    AttributeList list;
+    list.Add(String(Message::kVersion), String("1.0"), true);
+    list.Add(String(Message::kType), String("Default"), true);
+    list.Add(String(Message::kTo), String(), true);
+    list.Add(String(Message::kFrom), String(), true);
+    list.Add(String(Message::kBody), String(), true);
+    return list;
+  }();
   return defaults;
 }
 
 }  // namespace
 
-Message::Message() {
-  for (const Default& attribute : Defaults()) Add(attribute.name, attribute.value, true);
-}
+Message::Message() : AttributeList(Defaults()) {}
 
 Message::Message(const AttributeList& attributes) : AttributeList(attributes) {}
 

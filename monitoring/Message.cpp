@@ -34,11 +34,21 @@ Message::Message(const AttributeList& attributes) : AttributeList(attributes) {}
 Message::Message(const String& name, const String& value) : Message() { Set(name, value); }
 
 void Message::Set(const String& name, String value) {
+  if (!OwnsSlots()) {
+    Add(name, std::move(value), true);
+    return;
+  }
+  bool found = false;
+  const int index = LowerBound(name, found);
+  if (!found) {
+    // The place the search found takes the new attribute: no second search.
+    InsertFound(index, new Attribute(name, std::move(value)));
+    return;
+  }
   // A plain attribute already present takes the value in place, which is
   // what a replacement comes to, without a new object per change.
-  const int index = OwnsSlots() ? IndexOf(name) : -1;
-  Serializable* present = index < 0 ? nullptr : (*this)[index];
-  if (present == nullptr || typeid(*present) != typeid(Attribute)) {
+  Serializable* present = (*this)[index];
+  if (typeid(*present) != typeid(Attribute)) {
     Add(name, std::move(value), true);
     return;
   }

@@ -236,6 +236,9 @@ class DynamicArray : public Object, public Growable {
   void SetVolatile(bool isVolatile) { volatile_ = isVolatile; }
   // Number of allocated elements.
   unsigned Capacity() const { return size_; }
+  // Number of elements a copy takes over: all of them here; a list counts
+  // only those in use.
+  virtual unsigned ElementCount() const { return size_; }
   // The storage itself (null when nothing is allocated).
   T* Data() { return data_; }
   const T* Data() const { return data_; }
@@ -263,8 +266,11 @@ class DynamicArray : public Object, public Growable {
   static T* Allocate(unsigned n) {
     if (n == 0) return nullptr;
     if constexpr (kPlain) {
-      void* block = n > SIZE_MAX / sizeof(T) ? nullptr : std::calloc(n, sizeof(T));
+      // malloc and a fill rather than calloc: the allocator's per-thread
+      // cache serves malloc only, and these blocks are small and many.
+      void* block = n > SIZE_MAX / sizeof(T) ? nullptr : std::malloc(sizeof(T) * n);
       if (block == nullptr) ThrowAllocationFailure(n);
+      std::memset(block, 0, sizeof(T) * n);
       return static_cast<T*>(block);
     } else {
       try {

@@ -123,6 +123,7 @@ class List : public DynamicArray<T> {
   List* MakeNew(unsigned size) const override { return new List(Room{size}); }
 
   unsigned Count() const { return count_; }
+  unsigned ElementCount() const override { return count_; }
   bool IsEmpty() const { return count_ == 0; }
   unsigned LastIndex() const { return count_ == 0 ? 0 : count_ - 1; }
   // Element i of the storage, not checked against the count; the storage
@@ -478,10 +479,7 @@ class List : public DynamicArray<T> {
     count_ = count;
     if (cursor_ >= count_) cursor_ = 0;
   }
-  static unsigned ElementsIn(const DynamicArray<T>& array) {
-    const auto* list = dynamic_cast<const List*>(&array);
-    return list != nullptr ? list->count_ : array.Capacity();
-  }
+  static unsigned ElementsIn(const DynamicArray<T>& array) { return array.ElementCount(); }
 
   void Assign(const List& other) {
     this->SetEquals(other, false);

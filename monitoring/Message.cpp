@@ -10,41 +10,49 @@ namespace kw {
 
 namespace {
 
-struct Default {
-  String name;
-  String value;
-};
-
-// The five defaults, made once: a new message copies them.
-const Default (&Defaults())[5] {
-  static const Default defaults[] = {{Message::kVersion, "1.0"},
-                                     {Message::kType, "Default"},
-                                     {Message::kTo, String()},
-                                     {Message::kFrom, String()},
-                                     {Message::kBody, String()}};
+// The five defaults, in place once: a new message is a copy of them, which
+// takes neither a search nor a growth of the list per attribute.
+const AttributeList& Defaults() {
+  static const AttributeList defaults = [] {
+    AttributeList list;
+    list.Add(String(Message::kVersion), String("1.0"), true);
+    list.Add(String(Message::kType), String("Default"), true);
+    list.Add(String(Message::kTo), String(), true);
+    list.Add(String(Message::kFrom), String(), true);
+    list.Add(String(Message::kBody), String(), true);
+    return list;
+  }();
   return defaults;
 }
 
 }  // namespace
 
-Message::Message() {
-  for (const Default& attribute : Defaults()) Add(attribute.name, attribute.value, true);
-}
+Message::Message() : AttributeList(Defaults()) {}
 
 Message::Message(const AttributeList& attributes) : AttributeList(attributes) {}
 
 Message::Message(const String& name, const String& value) : Message() { Set(name, value); }
 
-void Message::Set(const String& name, const String& value) {
-  // A plain attribute already present takes the value in place, which is
-  // what a replacement comes to, without a new object per change.
-  const int index = OwnsSlots() ? IndexOf(name) : -1;
-  Serializable* present = index < 0 ? nullptr : (*this)[index];
-  if (present == nullptr || typeid(*present) != typeid(Attribute)) {
-    Add(name, value, true);
+void Message::Set(const String& name, String value) {
+  if (!OwnsSlots()) {
+    Add(name, std::move(value), true);
     return;
   }
-  static_cast<Attribute*>(present)->SetValue(value);
+  bool found = false;
+  const int index = LowerBound(name, found);
+  if (!found) {
+    // The place the search found takes the new attribute: no second search.
+    InsertFound(index, new Attribute(name, std::move(value)));
+    return;
+  }
+  // A plain attribute already present takes the value in place, which is
+  // what a replacement comes to, without a new object per change.
+  Serializable* present = (*this)[index];
+  if (typeid(*present) != typeid(Attribute)) {
+    Add(name, std::move(value), true);
+    return;
+  }
+  static_cast<Attribute*>(present)->SetValue(std::move(value));
   SetPosition(index);
 }
 

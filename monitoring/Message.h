@@ -47,7 +47,7 @@ class Message : public AttributeList {
   Message* Clone() const override { return new Message(*this); }
 
   // Adds the attribute, replacing one of the same name.
-  void Set(const String& name, const String& value);
+  void Set(const String& name, String value);
   // The value of name; an absent name fails with ItemNotFoundException
   // "Attribute '<name>' not found in message.".
   String Get(const String& name) const;

@@ -10,6 +10,8 @@
 //
 // A null parser means the "SERIALIZE" parser.
 
+#include <utility>
+
 #include "serialization/Serializable.h"
 
 namespace kw {
@@ -27,7 +29,7 @@ class Attribute : public Serializable {
   String ToString(const SerializationParser* parser) const;
 
   const String& GetValue() const { return value_; }
-  void SetValue(const String& value) { value_ = value; }
+  void SetValue(String value) { value_ = std::move(value); }
 
   // Equal names and equal values.
   bool operator==(const Attribute& other) const;

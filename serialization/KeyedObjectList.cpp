@@ -58,21 +58,23 @@ int KeyedObjectList::RemovePosition(const Serializable* object) const {
 Serializable* KeyedObjectList::Place(Serializable* stored, bool replace) {
   bool found = false;
   const int position = LowerBound(stored->GetName(), found);
-  if (!found) {
-    // At the cursor, set to the place just found: no second search.
-    const int cursor = GetPosition();
-    SetPosition(position);
-    try {
-      return ObjectList::Place(stored, false);
-    } catch (...) {
-      SetPosition(cursor);
-      throw;
-    }
-  }
+  if (!found) return InsertFound(position, stored);
   if (replace) return ReplaceAt(position, stored);
   if (OwnsSlots()) delete stored;
   SetPosition(position);
   return (*this)[position];
+}
+
+Serializable* KeyedObjectList::InsertFound(int position, Serializable* stored) {
+  // At the cursor, set to the place found: no second search.
+  const int cursor = GetPosition();
+  SetPosition(position);
+  try {
+    return ObjectList::Place(stored, false);
+  } catch (...) {
+    SetPosition(cursor);
+    throw;
+  }
 }
 
 void KeyedObjectList::AddRead(std::unique_ptr<Serializable> element) {

@@ -32,6 +32,9 @@ class KeyedObjectList : public ObjectList {
   // The first position whose name is not less than name; found tells
   // whether that element is named name.
   int LowerBound(const String& name, bool& found) const;
+  // Puts stored, whose name is absent, at the position LowerBound found for
+  // it, as Place would; the cursor ends on it.
+  Serializable* InsertFound(int position, Serializable* stored);
 };
 
 }  // namespace kw

@@ -15,10 +15,6 @@ namespace {
 constexpr const char* kListMember = "SERIALIZED_OBJECT_LIST";
 constexpr int kFirstCapacity = 10;
 
-[[noreturn]] void ThrowOutOfList() {
-  throw IndexOutOfBoundsException(String("Position out of object list bounds."));
-}
-
 }  // namespace
 
 ObjectList::ObjectList(int capacity) {
@@ -179,11 +175,6 @@ void ObjectList::Clear() {
   cursor_ = -1;
 }
 
-Serializable* ObjectList::operator[](int i) const {
-  CheckCount(i);
-  return slots_[i].object;
-}
-
 Serializable* ObjectList::Get(int i) const {
   if (i < 0 || i >= capacity_) {
     throw IndexOutOfBoundsException(String("Position out of array bounds."));
@@ -246,8 +237,8 @@ int ObjectList::InsertPosition(const Serializable*) const { return cursor_ + 1; 
 
 int ObjectList::RemovePosition(const Serializable*) const { return cursor_; }
 
-void ObjectList::CheckCount(int position) const {
-  if (position < 0 || position >= count_) ThrowOutOfList();
+void ObjectList::ThrowOutOfList() {
+  throw IndexOutOfBoundsException(String("Position out of object list bounds."));
 }
 
 void ObjectList::EnsureRoom() {

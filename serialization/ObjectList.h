@@ -73,7 +73,10 @@ class ObjectList : public Serializable {
 
   // Element i; fails with "Position out of object list bounds." outside
   // [0, Count() - 1].
-  Serializable* operator[](int i) const;
+  Serializable* operator[](int i) const {
+    CheckCount(i);
+    return slots_[i].object;
+  }
   // Slot i; fails with "Position out of array bounds." outside
   // [0, Capacity() - 1], and yields null for a free slot.
   Serializable* Get(int i) const;
@@ -163,7 +166,10 @@ class ObjectList : public Serializable {
     bool inUse;
   };
 
-  void CheckCount(int position) const;
+  void CheckCount(int position) const {
+    if (position < 0 || position >= count_) ThrowOutOfList();
+  }
+  [[noreturn]] static void ThrowOutOfList();
   void EnsureRoom();
   // Moves the occupied slots from position on one slot in direction.
   void Shift(int position, SHIFT_DIRECTION direction);

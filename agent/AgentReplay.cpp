@@ -9,6 +9,7 @@
 #include "agent/AgentHome.h"
 #include "agent/AgentVersion.h"
 #include "agent/ExitCode.h"
+#include "agent/FailureText.h"
 #include "serialization/TextView.h"
 #include "foundation/Buffer.h"
 #include "foundation/Exception.h"
@@ -36,18 +37,6 @@ constexpr uint64_t kSaveEveryCycles = 1000;
 constexpr auto kProgressPeriod = std::chrono::seconds(10);
 // More than one line of "CYCLE UNIXTIME" needs: the step prints garbage.
 constexpr size_t kStepOutputLimit = 4096;
-
-std::string FailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const Exception& exception) {
-    return std::string(ViewOf(exception.GetMessage()));
-  } catch (const std::exception& exception) {
-    return exception.what();
-  } catch (...) {
-    return "unidentified failure";
-  }
-}
 
 bool IsNumber(const std::string& text, size_t maxDigits) {
   if (text.empty() || text.size() > maxDigits) return false;

@@ -7,6 +7,7 @@
 
 #include "agent/AgentVersion.h"
 #include "agent/ExitCode.h"
+#include "agent/FailureText.h"
 #include "foundation/Exception.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/SignalWaiter.h"
@@ -17,18 +18,6 @@ namespace {
 
 const char kAggregation[] = "Aggregation";
 constexpr auto kSaveRetryPause = std::chrono::milliseconds(100);
-
-std::string FailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const Exception& exception) {
-    return std::string(ViewOf(exception.GetMessage()));
-  } catch (const std::exception& exception) {
-    return exception.what();
-  } catch (...) {
-    return "unidentified failure";
-  }
-}
 
 }  // namespace
 

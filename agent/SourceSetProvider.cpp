@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "agent/FailureText.h"
 #include "foundation/Exception.h"
 #include "monitoring/EnvironmentInformationProvider.h"
 #include "monitoring/RegistryAccess.h"
@@ -16,18 +17,6 @@ namespace {
 
 const char kFolderItem[] = "Folder Set Contents";
 const char kRegistryItem[] = "Registry Key Set Values";
-
-std::string FailureOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const Exception& exception) {
-    return std::string(ViewOf(exception.GetMessage()));
-  } catch (const std::exception& exception) {
-    return exception.what();
-  } catch (...) {
-    return "unidentified failure";
-  }
-}
 
 // Adds items not yet in the list (the union of the members).
 void AddAll(const List<NewString>& items, const std::string& prefix,
@@ -121,7 +110,7 @@ List<NewString> SourceSetProvider::Get(const NewString& item, const AttributeLis
                resolved.back() == '/' ? resolved : resolved + "/", &seen, &list);
       }
     } catch (...) {
-      failure = FailureOf(std::current_exception());
+      failure = FailureText(std::current_exception());
       if (failure.empty()) failure = "cannot be read";
     }
     Note(what, failure);

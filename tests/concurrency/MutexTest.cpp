@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "concurrency/CriticalSection.h"
@@ -35,7 +34,6 @@ TYPED_TEST(RecursiveLockTest, TheOwnerEntersAgainAndOthersWaitForTheLastLeave) {
   });
   lock.Leave();
   AwaitCondition([&] { return lock.WaiterCount() == 1; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // slack only
   EXPECT_EQ(stage.load(), 0) << "still held once";
   stage = 1;
   lock.Leave();

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -112,7 +111,6 @@ TEST(WaitableObjectTest, OneAutoResetSignalReleasesOneOfTwoWaiters) {
   event->Set();
   // The released thread leaves the wait; the other one waits again.
   AwaitCondition([&] { return released.load() == 1 && event->WaiterCount() == 1; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // slack only
   EXPECT_EQ(released.load(), 1);
   event->Set();
   first.join();

@@ -20,6 +20,7 @@
 #include "platform/HostRoot.h"
 #include "platform/NetworkSocket.h"
 #include "platform/ProcessClock.h"
+#include "platform/ReadCache.h"
 #include "platform/ProcessExit.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/SignalWaiter.h"
@@ -74,6 +75,8 @@ std::string Shown(const std::string& text) {
 // Restores the process clock, the host root and name lookups when the
 // replay ends. Name lookups are off meanwhile: they would ask name servers
 // off the host about the recorded host's peers; those keep their addresses.
+// The root's files are read through the read cache: a cycle reads again
+// only what its step changed.
 class ReplayScope {
  public:
   explicit ReplayScope(const std::string& root) : root_(root) {}
@@ -82,6 +85,7 @@ class ReplayScope {
  private:
   platform::ScopedHostRoot root_;
   platform::ScopedNoNameLookups noLookups_;
+  platform::ReadCache::Scope readCache_;
 };
 
 }  // namespace
@@ -226,8 +230,9 @@ bool AgentReplay::Prepare(std::ostream& err) {
 
 std::string AgentReplay::RunMonitors(uint64_t cycle) {
   const size_t aggregation = monitors_.size() - 1;
-  // The recorded host stands still within a cycle: its leaves share one
-  // read of the TCP table.
+  // The recorded host stands still within a cycle: what the step changed is
+  // read again, and the leaves share one read of the TCP table.
+  platform::ReadCache::Refresh();
   const platform::TcpTableSnapshot oneTcpTable;
   auto start = Clock::now();
   for (size_t i = 0; i < aggregation; ++i) {

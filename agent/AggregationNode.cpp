@@ -71,4 +71,8 @@ SaveResult SaveAggregationPopulation(Monitor& aggregation) {
   }
 }
 
+void SaveAggregationPopulationOnlyWhenAsked(Monitor& aggregation) {
+  static_cast<AggregationMonitor&>(aggregation).SavePopulationOnlyWhenAsked();
+}
+
 }  // namespace kw::agent

@@ -28,5 +28,8 @@ std::string LastResidualText(const Monitor& aggregation);
 std::string LastRatingText(const Monitor& aggregation);
 // Saves its population now if it changed.
 SaveResult SaveAggregationPopulation(Monitor& aggregation);
+// Its population's store is saved only when asked: no save job is started
+// (nor waited for) when the population loads.
+void SaveAggregationPopulationOnlyWhenAsked(Monitor& aggregation);
 
 }  // namespace kw::agent

@@ -161,6 +161,8 @@ class HostAgentTree : public AgentTree {
     names.push_back(kAggregation);
     replayMonitors_.clear();
     for (const std::string& name : names) replayMonitors_.push_back(&HeldMonitor(name));
+    // The replay saves at its own points and starts no job.
+    SaveAggregationPopulationOnlyWhenAsked(HeldMonitor(kAggregation));
     return names;
   }
 

@@ -4,6 +4,7 @@
 
 #include "agent/FailureText.h"
 #include "foundation/Exception.h"
+#include "host/Folder.h"
 #include "monitoring/EnvironmentInformationProvider.h"
 #include "monitoring/RegistryAccess.h"
 #include "platform/HostRoot.h"
@@ -26,8 +27,18 @@ void AddAll(const List<NewString>& items, const std::string& prefix,
     text.assign(prefix);
     if (item.Length() > 0) text.append(item.Data(), static_cast<size_t>(item.Length()));
     if (!seen->insert(text).second) continue;
-    // Folder items are taken as they are: thousands of them in a cycle.
-    list->Append(prefix.empty() ? item : NewString(text.data(), unsigned(text.size())));
+    list->Append(NewString(text.data(), unsigned(text.size())));
+  }
+}
+
+// Moves the lists' items into list, in their order: thousands of folder items
+// in a cycle, each moved once.
+void AppendAll(std::vector<List<NewString>>&& lists, List<NewString>* list) {
+  unsigned total = 0;
+  for (const List<NewString>& items : lists) total += items.Count();
+  list->EnsureSize(total);
+  for (List<NewString>& items : lists) {
+    for (NewString& item : items) list->Append(std::move(item));
   }
 }
 
@@ -93,6 +104,7 @@ List<NewString> SourceSetProvider::Get(const NewString& item, const AttributeLis
   }
   List<NewString> list;
   std::unordered_set<std::string> seen;
+  std::vector<List<NewString>> folderItems;
   for (const std::string& path : Paths(parameters, folders ? "Directories" : "Locations")) {
     // Items name the files where they are: under the host root.
     const std::string resolved = platform::HostPath(path);
@@ -101,8 +113,12 @@ List<NewString> SourceSetProvider::Get(const NewString& item, const AttributeLis
     try {
       if (folders) {
         const std::string folder = resolved.back() == '/' ? resolved : resolved + "/";
-        AddAll(EnvironmentInformationProvider::ListFolder(TextOf(folder), true), "", &seen,
-               &list);
+        // Every item of a folder begins with the folder's path, so the items
+        // of different folders differ, and a folder named twice is listed once.
+        const String directory = Folder().MakePath(TextOf(folder));
+        if (seen.insert(std::string(ViewOf(directory))).second) {
+          folderItems.push_back(EnvironmentInformationProvider::ListFolder(TextOf(folder), true));
+        }
       } else {
         // The registry's root key resolves under the host root by itself.
         RegistryAccess registry;
@@ -115,6 +131,7 @@ List<NewString> SourceSetProvider::Get(const NewString& item, const AttributeLis
     }
     Note(what, failure);
   }
+  if (folders) AppendAll(std::move(folderItems), &list);
   return list;
 }
 

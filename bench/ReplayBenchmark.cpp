@@ -45,6 +45,7 @@
 #include "platform/HostRoot.h"
 #include "platform/NetworkSocket.h"
 #include "platform/ProcessClock.h"
+#include "platform/ReadCache.h"
 #include "platform/TcpTable.h"
 
 namespace {
@@ -134,6 +135,7 @@ std::map<std::string, Clock::duration> ReplayByMonitor(const fs::path& work,
   }
   kw::platform::ScopedHostRoot host(root);
   const kw::platform::ScopedNoNameLookups noLookups;  // as the replay runs
+  const kw::platform::ReadCache::Scope readCache;
   auto tree = kw::agent::MakeHostAgentTree(kw::agent::DefaultAgentConfiguration(), home,
                                            [](const std::string&) {});
   *order = tree->PrepareReplay();
@@ -143,6 +145,7 @@ std::map<std::string, Clock::duration> ReplayByMonitor(const fs::path& work,
     const std::string line = Step(plan, root);
     if (line.empty()) break;
     kw::platform::ProcessClock::SetVirtualSeconds(std::stoll(line.substr(line.find(' ') + 1)));
+    kw::platform::ReadCache::Refresh();
     const kw::platform::TcpTableSnapshot oneTcpTable;  // as the replay's cycle holds one
     for (size_t i = 0; i < order->size(); ++i) {
       const Clock::time_point start = Clock::now();

@@ -112,7 +112,8 @@ Persistent::Persistent(const Persistent& other)
       target_(other.target_.load()),
       modified_(other.modified_.load()),
       loaded_(other.loaded_.load()),
-      sizeLimit_(other.sizeLimit_.load()) {}
+      sizeLimit_(other.sizeLimit_.load()),
+      periodicSaves_(other.periodicSaves_.load()) {}
 
 Persistent& Persistent::operator=(const Persistent& other) {
   if (this == &other) return *this;
@@ -124,6 +125,7 @@ Persistent& Persistent::operator=(const Persistent& other) {
   modified_.store(other.modified_.load());
   loaded_.store(other.loaded_.load());
   sizeLimit_.store(other.sizeLimit_.load());
+  periodicSaves_.store(other.periodicSaves_.load());
   return *this;
 }
 
@@ -279,6 +281,7 @@ void Persistent::Load(Serializable& target) {
 }
 
 void Persistent::Start() {
+  if (!periodicSaves_.load()) return;
   SetLifetime(kSavePeriodSeconds);
   SetRunForever(true);
   Job::Start();

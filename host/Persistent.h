@@ -92,8 +92,12 @@ class Persistent : private Job, public Object {
   void LoadFromPersistence();
 
   // Sets the lifetime to 1200 s, runs forever, starts the job (after the
-  // job's random stagger).
+  // job's random stagger). Does nothing while periodic saves are off.
   void Start() override;
+  // Whether Start starts the periodic save job (on by default). Off, the
+  // store is saved only when asked (MakePersistent): for an owner that saves
+  // at points of its own and must not wait for the job's stagger.
+  void SetPeriodicSaves(bool on) { periodicSaves_.store(on); }
   // Stops the job; when it was running and the target is modified, saves it
   // one last time (a failure is logged, not thrown).
   void Stop() override;
@@ -123,6 +127,7 @@ class Persistent : private Job, public Object {
   std::atomic<bool> modified_{false};
   std::atomic<bool> loaded_{false};
   std::atomic<uint64_t> sizeLimit_{kDefaultStoreSizeLimit};
+  std::atomic<bool> periodicSaves_{true};
   // Serialises saves and loads, and guards the streams while they work.
   std::mutex storeLock_;
   // The store a load could not read; kept aside by the next file save.

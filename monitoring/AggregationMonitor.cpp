@@ -133,6 +133,10 @@ void AggregationMonitor::Stop() {
   }
 }
 
+void AggregationMonitor::SavePopulationOnlyWhenAsked() {
+  GetPopulation().GetPersistent().SetPeriodicSaves(false);
+}
+
 void AggregationMonitor::SavePopulation() {
   Population& population = GetPopulation();
   std::lock_guard<std::mutex> one(saveLock_);

@@ -89,6 +89,10 @@ class AggregationMonitor : public Monitor {
   // Saves the population now when it has changed. Saves of the store run one
   // at a time. Fails as GetPopulation without a population.
   void SavePopulation();
+  // The current population's store is then saved only when asked
+  // (SavePopulation): its loading starts no save job. Fails as GetPopulation
+  // without a population.
+  void SavePopulationOnlyWhenAsked();
 
   // Copies, taken under the lock.
   Vector GetInputVector() const;

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 #include "platform/Interrupted.h"
+#include "platform/ReadCache.h"
 
 namespace kw::platform {
 namespace {
@@ -216,9 +217,9 @@ int GetStatus(std::string_view path, FileStatus* status) {
   return 0;
 }
 
-int ListDirectory(std::string_view path, std::vector<std::string>* names) {
-  std::string name;
-  if (!SystemPath(path, &name)) return EINVAL;
+namespace {
+
+int ListDirectoryNow(const std::string& name, std::vector<std::string>* names) {
   DIR* directory = ::opendir(name.c_str());
   if (directory == nullptr) return errno;
   names->clear();
@@ -234,6 +235,19 @@ int ListDirectory(std::string_view path, std::vector<std::string>* names) {
   }
   ::closedir(directory);
   return error;
+}
+
+}  // namespace
+
+int ListDirectory(std::string_view path, std::vector<std::string>* names) {
+  std::string name;
+  if (!SystemPath(path, &name)) return EINVAL;
+  if (ReadCache::Active()) {
+    return ReadCache::Listing(name, names, [&name](std::vector<std::string>* read) {
+      return ListDirectoryNow(name, read);
+    });
+  }
+  return ListDirectoryNow(name, names);
 }
 
 int RenamePath(std::string_view from, std::string_view to) {

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/FileDescriptor.h"
 #include "platform/HostRoot.h"
+#include "platform/ReadCache.h"
 
 namespace kw::platform {
 namespace {
@@ -57,11 +59,40 @@ int ForEachEntry(int descriptor, Visit visit) {
   return error;
 }
 
+// Every name in the folder path but "." and "..".
+int ListNames(const std::string& path, std::vector<std::string>* names) {
+  names->clear();
+  const int descriptor = OpenRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) return errno;
+  return ForEachEntry(descriptor, [names](const char* name) {
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names->emplace_back(name);
+  });
+}
+
+int ReadWholeFileNow(const std::string& path, std::string* text) {
+  const int descriptor = OpenRetrying(AT_FDCWD, path.c_str(), O_RDONLY);
+  if (descriptor < 0) return errno;
+  const int error = ReadToEnd(descriptor, text);
+  ::close(descriptor);
+  return error;
+}
+
 }  // namespace
 
 int ListProcessIds(std::vector<unsigned long>* ids) {
   ids->clear();
   const std::string proc = HostPath("/proc");
+  if (ReadCache::Active()) {
+    std::vector<std::string> names;
+    const int error = ReadCache::Listing(proc, &names, [&proc](std::vector<std::string>* read) {
+      return ListNames(proc, read);
+    });
+    for (const std::string& name : names) {
+      unsigned long id;
+      if (IsDecimal(name.c_str(), &id)) ids->push_back(id);
+    }
+    return error;
+  }
   const int descriptor = OpenRetrying(AT_FDCWD, proc.c_str(), O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return errno;
   return ForEachEntry(descriptor, [ids](const char* name) {
@@ -87,15 +118,19 @@ int ReadLinkTargetAt(int directory, const std::string& name, std::string* target
 }
 
 int ReadLinkTarget(const std::string& path, std::string* target) {
+  if (ReadCache::Active()) {
+    return ReadCache::Link(path, target, [&path](std::string* read) {
+      return ReadLinkTargetAt(AT_FDCWD, path, read);
+    });
+  }
   return ReadLinkTargetAt(AT_FDCWD, path, target);
 }
 
 int ReadWholeFile(const std::string& path, std::string* text) {
-  const int descriptor = OpenRetrying(AT_FDCWD, path.c_str(), O_RDONLY);
-  if (descriptor < 0) return errno;
-  const int error = ReadToEnd(descriptor, text);
-  ::close(descriptor);
-  return error;
+  if (ReadCache::Active()) {
+    return ReadCache::File(path, text, [&path](std::string* read) { return ReadWholeFileNow(path, read); });
+  }
+  return ReadWholeFileNow(path, text);
 }
 
 std::string ReadProcessExecutable(unsigned long id) {
@@ -105,12 +140,16 @@ std::string ReadProcessExecutable(unsigned long id) {
 }
 
 ProcessDirectory::ProcessDirectory(ProcessDirectory&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {
+  other.path_.clear();
+}
 
 ProcessDirectory& ProcessDirectory::operator=(ProcessDirectory&& other) noexcept {
   if (this != &other) {
     Close();
     descriptor_ = std::exchange(other.descriptor_, -1);
+    path_ = std::move(other.path_);
+    other.path_.clear();
   }
   return *this;
 }
@@ -120,11 +159,17 @@ ProcessDirectory::~ProcessDirectory() { Close(); }
 void ProcessDirectory::Close() {
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
+  path_.clear();
 }
 
 int ProcessDirectory::Open(unsigned long id) {
   Close();
-  const std::string path = HostPath("/proc/" + std::to_string(id));
+  std::string path = HostPath("/proc/" + std::to_string(id));
+  if (ReadCache::Active()) {
+    const int error = ReadCache::Folder(path);
+    if (error == 0) path_ = std::move(path);
+    return error;
+  }
   const int descriptor = OpenRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return errno;
   descriptor_ = descriptor;
@@ -138,6 +183,7 @@ std::string ProcessDirectory::Executable() const {
 }
 
 int ProcessDirectory::ReadExecutable(std::string* path) const {
+  if (!path_.empty()) return ReadLinkTarget(path_ + "/exe", path);
   if (descriptor_ < 0) return EBADF;
   return ReadLinkTargetAt(descriptor_, "exe", path);
 }
@@ -145,6 +191,7 @@ int ProcessDirectory::ReadExecutable(std::string* path) const {
 int ProcessDirectory::ReadStatus(std::string* text) const { return ReadEntry("status", text); }
 
 int ProcessDirectory::ReadEntry(const char* name, std::string* text) const {
+  if (!path_.empty()) return ReadWholeFile(path_ + "/" + name, text);
   if (descriptor_ < 0) return EBADF;
   const int descriptor = OpenRetrying(descriptor_, name, O_RDONLY);
   if (descriptor < 0) return errno;
@@ -155,6 +202,7 @@ int ProcessDirectory::ReadEntry(const char* name, std::string* text) const {
 
 int ProcessDirectory::ListDescriptorTargets(std::vector<std::string>* targets) const {
   targets->clear();
+  if (!path_.empty()) return ListRemembered(targets);
   if (descriptor_ < 0) return EBADF;
   const int descriptor = OpenRetrying(descriptor_, "fd", O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return errno;
@@ -165,6 +213,20 @@ int ProcessDirectory::ListDescriptorTargets(std::vector<std::string>* targets) c
     std::string target;
     if (ReadLinkTargetAt(descriptor, name, &target) == 0) targets->push_back(std::move(target));
   });
+}
+
+int ProcessDirectory::ListRemembered(std::vector<std::string>* targets) const {
+  const std::string folder = path_ + "/fd";
+  std::vector<std::string> names;
+  const int error = ReadCache::Listing(folder, &names, [&folder](std::vector<std::string>* read) {
+    return ListNames(folder, read);
+  });
+  if (error != 0) return error;
+  std::string target;
+  for (const std::string& name : names) {
+    if (ReadLinkTarget(folder + "/" + name, &target) == 0) targets->push_back(target);
+  }
+  return 0;
 }
 
 }  // namespace kw::platform

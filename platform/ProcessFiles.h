@@ -19,6 +19,9 @@
 // the same process even when its pid is reused meanwhile: the reads of a
 // process that has ended fail (ESRCH or ENOENT) instead of reading another.
 // Functions return 0 or the errno of the failure and retry EINTR.
+//
+// While a ReadCache::Scope lives (a replay), every read here goes through
+// that cache by path: a recorded root reuses no pid within a cycle.
 
 #include <string>
 #include <vector>
@@ -56,9 +59,10 @@ class ProcessDirectory {
   // Opens /proc/id under the host root, closing what was open. Returns 0 or
   // errno (ENOENT: no such process).
   int Open(unsigned long id);
-  bool IsOpen() const { return descriptor_ >= 0; }
+  bool IsOpen() const { return descriptor_ >= 0 || !path_.empty(); }
   // The open directory's descriptor (for openat of further entries), -1
-  // when none is open. Owned by this object.
+  // when none is open or the reads go through the read cache. Owned by this
+  // object.
   int Descriptor() const { return descriptor_; }
 
   // The executable's full path ("exe"); empty on any failure.
@@ -78,8 +82,10 @@ class ProcessDirectory {
 
  private:
   void Close();
+  int ListRemembered(std::vector<std::string>* targets) const;
 
   int descriptor_ = -1;
+  std::string path_;  // set instead of descriptor_ while the read cache is on
 };
 
 }  // namespace kw::platform

@@ -241,6 +241,22 @@ TEST_F(PersistentTest, LoadsOnceAndStartsTheJob) {
   EXPECT_NE(EventLog().find("Loaded from persistence."), std::string::npos);
 }
 
+TEST_F(PersistentTest, WithoutPeriodicSavesLoadStartsNoJobAndSavesWhenAsked) {
+  home_.Write("store.kwl", SerializedText("stored"));
+  Note note;
+  auto persistent = FileStore(&note);
+  persistent->SetPeriodicSaves(false);
+  persistent->LoadFromPersistence();
+  EXPECT_EQ(note.text_, "stored");
+  EXPECT_FALSE(persistent->IsRunning());
+  persistent->Start();
+  EXPECT_FALSE(persistent->IsRunning());
+  note.text_ = "learnt";
+  persistent->SetModified(true);
+  persistent->MakePersistent();
+  EXPECT_EQ(home_.Read("store.kwl"), SerializedText("learnt"));
+}
+
 TEST_F(PersistentTest, SetLoadedSkipsLoadingAndStartsNothing) {
   home_.Write("store.kwl", SerializedText("stored"));
   Note note("fresh");

@@ -111,6 +111,11 @@ class Cache {
     return 0;
   }
 
+  void Forget() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    Close();
+  }
+
   void Refresh() {
     const std::lock_guard<std::mutex> guard(lock_);
     if (inotify_ < 0) return;
@@ -231,25 +236,26 @@ class Cache {
 std::atomic<bool> active{false};
 std::mutex scopeLock;
 int scopes = 0;
-Cache* theCache = nullptr;
 
-Cache& TheCache() { return *theCache; }
+// Never destroyed before exit: a reader that saw the scope alive may still
+// be inside it when the scope ends.
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
 
 }  // namespace
 
 ReadCache::Scope::Scope() {
   const std::lock_guard<std::mutex> guard(scopeLock);
-  if (scopes++ == 0) {
-    theCache = new Cache;
-    active.store(true);
-  }
+  if (scopes++ == 0) active.store(true);
 }
 
 ReadCache::Scope::~Scope() {
   const std::lock_guard<std::mutex> guard(scopeLock);
   if (--scopes == 0) {
     active.store(false);
-    delete std::exchange(theCache, nullptr);
+    TheCache().Forget();
   }
 }
 

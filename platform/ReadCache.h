@@ -24,7 +24,8 @@
 // is read every time, so a live host is never served from memory. Changes
 // inotify cannot see are not seen: writes through a hard link kept in a
 // folder that is not read, through a shared memory map, or a rename of a
-// folder above the host root. Thread-safe; one Scope at a time.
+// folder above the host root. Thread-safe; scopes nest, and the remembered
+// reads are dropped when the outermost one ends.
 
 #include <functional>
 #include <string>

@@ -275,8 +275,12 @@ AgentReplay::StepResult AgentReplay::RunStep() {
       return result;
     }
     if (done && output.size() > kStepOutputLimit) {
-      status = StopStep(step);  // garbage; told below
-    } else if (done) {
+      StopStep(step);
+      result.failure = "the step command printed '" + Shown(output) +
+                       "' instead of one line 'CYCLE UNIXTIME'";
+      return result;
+    }
+    if (done) {
       done = AwaitStepEnd(step, deadline, &status, true);
     }
     if (stopSignal_ != 0 && !done) {

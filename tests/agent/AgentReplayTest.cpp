@@ -138,6 +138,8 @@ TEST_F(AgentReplayTest, AFailedLeafRunsNoMoreAndAFailedAggregationStops) {
 // A bad step stops the replay at that cycle with a message naming it, the
 // population saved, exit 1; what came before is kept.
 TEST_F(AgentReplayTest, ABadStepStopsTheReplayAndSavesThePopulation) {
+  std::string endlessYes;  // the first 80 characters, as the message shows them
+  for (int i = 0; i < 40; ++i) endlessYes += "y\\n";
   struct Case {
     std::string name;
     Lines history;  // for the history step; empty: command
@@ -152,6 +154,10 @@ TEST_F(AgentReplayTest, ABadStepStopsTheReplayAndSavesThePopulation) {
       {"garbage", {}, "/bin/echo garbage", 60, "",
        "replay stopped at cycle 1: the step command printed 'garbage\\n' instead of one line "
        "'CYCLE UNIXTIME'"},
+      // Stopped once its output passes the limit, not reported as its exit status.
+      {"prints without end", {}, "/usr/bin/yes", 60, "",
+       "replay stopped at cycle 1: the step command printed '" + endlessYes +
+           "...' instead of one line 'CYCLE UNIXTIME'"},
       {"two lines", {"1 100", "2 200 garbage"}, "", 60, "1 0.1\n",
        "replay stopped at cycle 2: the step command printed '2 200 garbage\\n' instead of one "
        "line 'CYCLE UNIXTIME'"},

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileSystem.h"
 #include "platform/HostRoot.h"
 #include "platform/ReadCache.h"
 
@@ -59,16 +59,6 @@ int ForEachEntry(int descriptor, Visit visit) {
   return error;
 }
 
-// Every name in the folder path but "." and "..".
-int ListNames(const std::string& path, std::vector<std::string>* names) {
-  names->clear();
-  const int descriptor = OpenRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY);
-  if (descriptor < 0) return errno;
-  return ForEachEntry(descriptor, [names](const char* name) {
-    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names->emplace_back(name);
-  });
-}
-
 int ReadWholeFileNow(const std::string& path, std::string* text) {
   const int descriptor = OpenRetrying(AT_FDCWD, path.c_str(), O_RDONLY);
   if (descriptor < 0) return errno;
@@ -84,9 +74,7 @@ int ListProcessIds(std::vector<unsigned long>* ids) {
   const std::string proc = HostPath("/proc");
   if (ReadCache::Active()) {
     std::vector<std::string> names;
-    const int error = ReadCache::Listing(proc, &names, [&proc](std::vector<std::string>* read) {
-      return ListNames(proc, read);
-    });
+    const int error = ListDirectory(proc, &names);  // through the cache
     for (const std::string& name : names) {
       unsigned long id;
       if (IsDecimal(name.c_str(), &id)) ids->push_back(id);
@@ -218,12 +206,10 @@ int ProcessDirectory::ListDescriptorTargets(std::vector<std::string>* targets) c
 int ProcessDirectory::ListRemembered(std::vector<std::string>* targets) const {
   const std::string folder = path_ + "/fd";
   std::vector<std::string> names;
-  const int error = ReadCache::Listing(folder, &names, [&folder](std::vector<std::string>* read) {
-    return ListNames(folder, read);
-  });
-  if (error != 0) return error;
+  if (const int error = ListDirectory(folder, &names)) return error;  // through the cache
   std::string target;
   for (const std::string& name : names) {
+    if (name[0] == '.') continue;
     if (ReadLinkTarget(folder + "/" + name, &target) == 0) targets->push_back(target);
   }
   return 0;

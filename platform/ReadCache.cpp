@@ -6,6 +6,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -25,7 +26,8 @@ namespace {
 constexpr uint32_t kWatchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
                                 IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
                                 IN_ONLYDIR;
-constexpr uint32_t kNamesChange = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr uint32_t kNameAdded = IN_CREATE | IN_MOVED_TO;
+constexpr uint32_t kNameRemoved = IN_DELETE | IN_MOVED_FROM;
 constexpr uint32_t kFolderGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 
 // Keys: one letter for the kind of read, then the path.
@@ -180,10 +182,24 @@ class Cache {
       } else {
         const std::string child = Join(folder, std::string_view(event.name));
         for (char kind : {kFileKey, kLinkKey, kFolderKey}) entries_.erase(kind + child);
-        if ((event.mask & kNamesChange) != 0) entries_.erase(kListingKey + folder);
+        if ((event.mask & (kNameAdded | kNameRemoved)) != 0) {
+          UpdateListing(folder, event.name, (event.mask & kNameAdded) != 0);
+        }
         ForgetSubtree(child);
       }
     }
+  }
+
+  // A remembered listing follows the names added and removed: each event
+  // sets one name's presence, so replaying them in order onto a listing
+  // read at any moment since the watch began gives the folder's names now.
+  void UpdateListing(const std::string& folder, std::string_view name, bool added) {
+    const auto listing = entries_.find(kListingKey + folder);
+    if (listing == entries_.end()) return;
+    std::vector<std::string>& names = listing->second.names;
+    const auto known = std::find(names.begin(), names.end(), name);
+    if (added && known == names.end()) names.emplace_back(name);
+    if (!added && known != names.end()) names.erase(known);
   }
 
   void ForgetKeysOf(const std::string& folder) {

@@ -6,10 +6,10 @@
 // While a ReadCache::Scope lives, the readers of host state (ReadWholeFile,
 // ReadLinkTarget, ListProcessIds, ProcessDirectory, ListDirectory) give what
 // they read the first time for a path until the kernel's inotify reports a
-// change to that entry, to its folder's list of names or to a folder above
-// it up to the host root. Refresh, called between cycles, forgets every
-// entry changed since the last call; so a cycle reads only what its step
-// changed.
+// change to that entry or to a folder above it up to the host root.
+// Refresh, called between cycles, forgets every entry changed since the last
+// call and brings remembered folder listings up to date with the names
+// reported added or removed; so a cycle reads only what its step changed.
 //
 //   ReadCache::Scope cache;        // for the whole replay
 //   for (...) {

@@ -110,6 +110,23 @@ TEST_F(ReadCacheTest, GivesWhatItReadUntilRefreshThenTheChange) {
        [](const fs::path& r) { return NamesOf(r / "usr/bin"); },
        [](const fs::path& r) { fs::rename(r / "usr/bin/ls", r / "usr/bin/sl"); }, ". .. ls ",
        ". .. sl "},
+      {"name added and removed again", [](const fs::path& r) { Write(r / "usr/bin/ls", "x"); },
+       [](const fs::path& r) { return NamesOf(r / "usr/bin"); },
+       [](const fs::path& r) {
+         Write(r / "usr/bin/nc", "x");
+         fs::remove(r / "usr/bin/nc");
+         fs::remove(r / "usr/bin/ls");
+         Write(r / "usr/bin/ls", "y");
+       },
+       ". .. ls ", ". .. ls "},
+      {"name renamed over another",
+       [](const fs::path& r) {
+         Write(r / "usr/bin/ls", "x");
+         Write(r / "usr/bin/sl", "y");
+       },
+       [](const fs::path& r) { return NamesOf(r / "usr/bin"); },
+       [](const fs::path& r) { fs::rename(r / "usr/bin/ls", r / "usr/bin/sl"); }, ". .. ls sl ",
+       ". .. sl "},
       {"folder above replaced",
        [](const fs::path& r) { Write(r / "proc/9/fd/status", "old"); },
        [](const fs::path& r) { return FileOf(r / "proc/9/fd/status"); },
@@ -155,6 +172,24 @@ TEST_F(ReadCacheTest, GivesWhatItReadUntilRefreshThenTheChange) {
     ReadCache::Refresh();
     EXPECT_EQ(change.read(root.Path()), change.after);
   }
+}
+
+// The folder was watched (for a file in it) before its listing was read:
+// changes queued meanwhile are already in the listing and are not counted
+// twice when the queue is read.
+TEST_F(ReadCacheTest, ChangesQueuedBeforeTheListingWasReadAreNotCountedTwice) {
+  Write(root_.Path() / "usr/bin/ls", "x");
+  Write(root_.Path() / "usr/bin/gone", "x");
+  const ReadCache::Scope cache;
+  ASSERT_EQ(FileOf(root_.Path() / "usr/bin/ls"), "x");
+  Write(root_.Path() / "usr/bin/nc", "x");
+  fs::remove(root_.Path() / "usr/bin/gone");
+  ASSERT_EQ(NamesOf(root_.Path() / "usr/bin"), ". .. ls nc ");
+  ReadCache::Refresh();
+  std::vector<std::string> names;
+  ASSERT_EQ(ListDirectory((root_.Path() / "usr/bin").string(), &names), 0);
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(NamesOf(root_.Path() / "usr/bin"), ". .. ls nc ");
 }
 
 TEST_F(ReadCacheTest, WithoutAScopeEveryReadIsFresh) {
